@@ -1,0 +1,32 @@
+// What a front end (the window, the command line, a test) offers the program:
+// the caption, the drop-down entries, the error box, the close question and
+// opening a web address. The start-up, the handlers and the jobs know only this.
+#pragma once
+
+#include <string>
+
+namespace tovrel {
+
+enum class CloseAnswer { Yes, No, Cancel };
+
+class FrontEnd {
+public:
+    virtual ~FrontEnd() = default;
+
+    virtual void SetCaption(const std::string& caption) = 0;
+    virtual std::string Caption() const = 0;
+    // The name the system shows for the running program.
+    virtual void SetApplicationTitle(const std::string& title) = 0;
+    // Appends an entry to the drop-down list (after "ChooseList").
+    virtual void AddEntry(const std::string& text) = 0;
+    // The modal error box of an exception that left a handler; text as shown.
+    virtual void ShowErrorBox(const std::string& text) = 0;
+    // The close prompt: an information box with Yes, No and Cancel.
+    virtual CloseAnswer AskClose(const std::string& text) = 0;
+    // Opens a web address in the user's browser, never through a shell.
+    virtual void OpenWebAddress(const std::string& address) = 0;
+    // A job's progress, for front ends that show it; most ignore it.
+    virtual void ShowProgress(const std::string& /*line*/) {}
+};
+
+}  // namespace tovrel

@@ -1,0 +1,39 @@
+// The toolkit-free logic of the main window: start-up, the handlers and the
+// close prompt, over the program state and a front end.
+#pragma once
+
+#include <string>
+
+#include "app/frontend.h"
+#include "app/programstate.h"
+
+namespace tovrel {
+
+class UformTovrel {
+public:
+    // programFileName: the program's full file name (ExeFolder is its folder
+    // part), or the output root given instead.
+    UformTovrel(FrontEnd& frontEnd, std::string programFileName);
+
+    // The start-up sequence; an exception is shown in the error box and ends it.
+    void FormCreate();
+    // The user chose entry itemIndex of the drop-down list.
+    void CBlistsChange(int itemIndex);
+    // Start pressed: runs the job of SelectedItem; a map objects exception goes to the error box.
+    void BstartClick();
+    // The close prompt; true when the window may close.
+    bool FormClose();
+
+    const ProgramState& State() const { return state_; }
+
+private:
+    FrontEnd& frontEnd_;
+    std::string programFileName_;
+    ProgramState state_;
+};
+
+// The error box's text: the message, with a full stop appended when its last
+// character sorts after ".".
+std::string ErrorBoxText(const std::string& message);
+
+}  // namespace tovrel

@@ -1,0 +1,57 @@
+#include "common/kvsysutils.h"
+
+#include "common/exceptions.h"
+
+namespace tovrel {
+
+void RaiseOSError() {
+    // Read first, so that nothing below can overwrite it.
+    const int code = platform::LastOSError();
+    if (code == 0) throw EOSError("A call to an OS function failed", 0);
+    throw EOSError("System Error.  Code: " + std::to_string(code) + ".\r\n" + platform::OSErrorText(code), code);
+}
+
+std::string FolderPart(const std::string& path) {
+    const size_t last = path.find_last_of("\\/");
+    return last == std::string::npos ? std::string() : path.substr(0, last + 1);
+}
+
+bool ForceFolder(const std::string& folder) {
+    if (folder.empty() || platform::FolderExists(folder)) return true;
+    std::string parent = platform::FullPath(folder);
+    if (!parent.empty() && (parent.back() == '/' || parent.back() == '\\')) parent.pop_back();
+    parent = FolderPart(parent);
+    if (parent == folder) return true;  // nothing left to climb
+    if (!ForceFolder(parent)) return false;
+    return platform::CreateFolder(folder);
+}
+
+platform::FileHandle CreateFileForcingFolder(const std::string& fileName, uint32_t access, uint32_t shareMode,
+                                             platform::Disposition disposition) {
+    using platform::Disposition;
+    if (disposition == Disposition::CreateNew || disposition == Disposition::CreateAlways ||
+        disposition == Disposition::OpenAlways) {
+        if (!ForceFolder(FolderPart(fileName))) return platform::FileHandle();
+    }
+    return platform::CreateFile(fileName, access, shareMode, disposition);
+}
+
+void WriteBytesToFile(const std::string& fileName, const uint8_t* bytes, int64_t count) {
+    const uint32_t attributes = platform::GetFileAttributes(fileName);
+    if (attributes != platform::kInvalidAttributes && (attributes & platform::kAttrReadOnly))
+        platform::SetFileAttributes(fileName, attributes & ~platform::kAttrReadOnly);
+
+    platform::FileHandle file =
+        CreateFileForcingFolder(fileName, platform::kGenericWrite, 0, platform::Disposition::CreateAlways);
+    if (!file.Valid()) RaiseOSError();
+    if (count != 0) {
+        if (file.Write(bytes, count) != count) RaiseOSError();  // the handle closes on the way out
+    }
+}
+
+void SaveBufferToFile(const std::string& fileName, const TByteDynArray& bytes) {
+    const TByteDynArray held = bytes;
+    WriteBytesToFile(fileName, held.Data(), static_cast<int64_t>(held.Size()));
+}
+
+}  // namespace tovrel

@@ -1,0 +1,40 @@
+// File output and OS errors: folders created on the way, buffers written
+// whole, failed OS calls turned into EOSError.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "common/bytearray.h"
+#include "platform/files.h"
+
+namespace tovrel {
+
+// Raises EOSError for the calling thread's last OS error.
+[[noreturn]] void RaiseOSError();
+
+// Returns the handle when it is set; raises as RaiseOSError when it is not.
+template <class Handle>
+Handle CheckOSResult(Handle handle) {
+    if (!handle) RaiseOSError();
+    return handle;
+}
+
+// The path up to and including its last separator; empty when it has none.
+std::string FolderPart(const std::string& path);
+
+// Creates a folder with every missing folder above it. Never raises.
+bool ForceFolder(const std::string& folder);
+
+// Opens or creates a file; for the creating dispositions the folder is forced
+// first. An invalid handle means failure, the last OS error says why.
+platform::FileHandle CreateFileForcingFolder(const std::string& fileName, uint32_t access, uint32_t shareMode,
+                                             platform::Disposition disposition);
+
+// Writes count bytes to a file that replaces any file of that name (a
+// read-only one included); the folder is created when missing.
+void WriteBytesToFile(const std::string& fileName, const uint8_t* bytes, int64_t count);
+
+void SaveBufferToFile(const std::string& fileName, const TByteDynArray& bytes);
+
+}  // namespace tovrel

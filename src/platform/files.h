@@ -1,0 +1,104 @@
+// The OS services the program calls on: files, folders, attributes, paths,
+// folder search and the last OS error. Every OS call of the project lives
+// below src/platform/.
+//
+// Paths may use "\" and "/" alike as separators. An existing file or folder
+// is found without regard to letter case when the exact spelling does not
+// exist (exact spelling wins).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tovrel::platform {
+
+// Access rights and share modes, with the values the program passes.
+inline constexpr uint32_t kGenericRead = 0x80000000u;
+inline constexpr uint32_t kGenericWrite = 0x40000000u;
+inline constexpr uint32_t kFileShareRead = 1;
+inline constexpr uint32_t kFileShareWrite = 2;
+
+enum class Disposition : uint32_t {
+    CreateNew = 1,
+    CreateAlways = 2,
+    OpenExisting = 3,
+    OpenAlways = 4,
+    TruncateExisting = 5,
+};
+
+// File attributes, as the program tests and sets them.
+inline constexpr uint32_t kAttrReadOnly = 0x01;
+inline constexpr uint32_t kAttrDirectory = 0x10;
+inline constexpr uint32_t kAttrArchive = 0x20;
+inline constexpr uint32_t kAttrNormal = 0x80;
+inline constexpr uint32_t kInvalidAttributes = 0xFFFFFFFFu;
+
+// An open file; closed when destroyed. Move-only.
+class FileHandle {
+public:
+    FileHandle() = default;
+    explicit FileHandle(int fd) : fd_(fd) {}
+    FileHandle(FileHandle&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+    FileHandle& operator=(FileHandle&& other) noexcept;
+    FileHandle(const FileHandle&) = delete;
+    FileHandle& operator=(const FileHandle&) = delete;
+    ~FileHandle() { Close(); }
+
+    bool Valid() const { return fd_ >= 0; }
+    // Reads up to count bytes; returns the number read (less only at the end
+    // of the file), or -1 on failure with the last OS error set.
+    int64_t Read(void* buffer, int64_t count);
+    // Writes count bytes; returns the number written, or -1 on failure.
+    int64_t Write(const void* buffer, int64_t count);
+    // Moves to an absolute position; false on failure.
+    bool Seek(int64_t position);
+    // Length of the file in bytes, or -1 on failure.
+    int64_t Length() const;
+    // Closes the file; true when it was open and closed cleanly.
+    bool Close();
+
+private:
+    int fd_ = -1;
+};
+
+// Opens or creates a file as CreateFileA would: the handle is invalid on
+// failure and the last OS error says why. Share modes are accepted and not
+// enforced.
+FileHandle CreateFile(const std::string& path, uint32_t access, uint32_t shareMode, Disposition disposition);
+
+// Attributes of an existing file or folder, or kInvalidAttributes (last OS error set).
+uint32_t GetFileAttributes(const std::string& path);
+// Sets the read-only flag as the attributes say (kAttrReadOnly); other flags are ignored.
+bool SetFileAttributes(const std::string& path, uint32_t attributes);
+
+bool FileExists(const std::string& path);    // an existing file; folders do not count
+bool FolderExists(const std::string& path);  // an existing folder
+
+// Creates one folder (its parent must exist); false with the last OS error set otherwise.
+bool CreateFolder(const std::string& path);
+
+// The path resolved against the current folder, "." and ".." steps removed,
+// with "/" separators. A trailing separator is kept.
+std::string FullPath(const std::string& path);
+
+// The full file name of the running program.
+std::string ProgramFileName();
+
+// Names (without folder) of the entries of a folder whose names match a
+// pattern of "*" and "?" without regard to case, files and folders alike, in
+// the order the OS returns them; "." and ".." are never listed.
+std::vector<std::string> ListFolder(const std::string& folder, const std::string& pattern);
+
+// The calling thread's last OS error, and setting it.
+int LastOSError();
+void SetLastOSError(int code);
+// The OS's text for an error code, with trailing blanks, control characters
+// and full stops removed.
+std::string OSErrorText(int code);
+
+// The path as the OS must see it: "\" turned into "/", each existing
+// component found without regard to case when the exact spelling is missing.
+std::string NativePath(const std::string& path);
+
+}  // namespace tovrel::platform

@@ -87,6 +87,8 @@ TEST(Bitmap, ScanLineOutsideTheRowsIsRefused) {
     }
     TBitmap empty;
     EXPECT_THROW(empty.ScanLine(0), EInvalidGraphicOperation);
+    TBitmap narrow = MakeBitmap(PF::pf8bit, 0, 2);  // rows without pixels still have an address
+    EXPECT_NE(narrow.ScanLine(1), nullptr);
 }
 
 TEST(Bitmap, NegativeSizesCountAsZero) {
@@ -132,6 +134,20 @@ TEST(Bitmap, SizeChangesKeepFormatAndPaletteAndClearPixels) {
     EXPECT_EQ(bitmap.Palette(), palette);
     for (int32_t y = 0; y < 2; ++y)
         for (int32_t x = 0; x < bitmap.Stride(); ++x) EXPECT_EQ(bitmap.ScanLine(y)[x], 0);
+}
+
+TEST(Bitmap, MovedFromBitmapIsEmpty) {
+    TBitmap from = MakeBitmap(PF::pf24bit, 2, 2);
+    from.SetPalette(PaletteOf(1));
+    from.ScanLine(0)[0] = 3;
+    TBitmap to = std::move(from);
+    EXPECT_EQ(to.Width(), 2);
+    EXPECT_EQ(to.ScanLine(0)[0], 3);
+    EXPECT_NE(to.Palette(), nullptr);
+    EXPECT_EQ(from.Width(), 0);  // NOLINT(bugprone-use-after-move): the defined moved-from state
+    EXPECT_EQ(from.Height(), 0);
+    EXPECT_EQ(from.Palette(), nullptr);
+    EXPECT_THROW(from.ScanLine(0), EInvalidGraphicOperation);
 }
 
 TEST(Bitmap, PaletteIsReplaced) {

@@ -32,7 +32,9 @@ TBitmap MakeBitmap(const FormatCase& f, int32_t width, int32_t height) {
         bitmap.SetPixelFormat(f.format);
     bitmap.SetWidth(width);
     bitmap.SetHeight(height);
-    for (int32_t y = 0; y < height; ++y) std::memset(bitmap.ScanLine(y), kUntouched, static_cast<size_t>(bitmap.Stride()));
+    if (bitmap.Stride() > 0)
+        for (int32_t y = 0; y < height; ++y)
+            std::memset(bitmap.ScanLine(y), kUntouched, static_cast<size_t>(bitmap.Stride()));
     return bitmap;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "common/exceptions.h"
 #include "platform/files.h"
@@ -74,6 +75,24 @@ bool TBitmap::SizeAllowed(int32_t width, int32_t height, int bitsPerPixel) {
     return stride <= kMaxPixelBytes && (rows == 0 || stride <= kMaxPixelBytes / rows);
 }
 
+TBitmap::TBitmap(TBitmap&& other) noexcept { *this = std::move(other); }
+
+TBitmap& TBitmap::operator=(TBitmap&& other) noexcept {
+    if (this == &other) return *this;
+    width_ = std::exchange(other.width_, 0);
+    height_ = std::exchange(other.height_, 0);
+    format_ = std::exchange(other.format_, TPixelFormat::pfDevice);
+    handleType_ = std::exchange(other.handleType_, TBitmapHandleType::bmDDB);
+    custom_ = std::exchange(other.custom_, TDibDescription{});
+    palette_ = std::move(other.palette_);
+    stride_ = std::exchange(other.stride_, 0);
+    pixels_ = std::move(other.pixels_);
+    other.pixels_.clear();
+    OnChange = std::move(other.OnChange);
+    other.OnChange = nullptr;
+    return *this;
+}
+
 int32_t TBitmap::Width() const { return width_; }
 int32_t TBitmap::Height() const { return height_; }
 
@@ -140,6 +159,8 @@ void TBitmap::Relayout(int32_t width, int32_t height, TPixelFormat format, const
     const int64_t stride = StrideFor(width, bits);
     try {
         pixels_.assign(static_cast<size_t>(stride * height), 0);  // keeps the capacity it has
+        // Rows of a bitmap 0 pixels wide still get a real (empty) address.
+        if (pixels_.capacity() == 0) pixels_.reserve(4);
     } catch (const std::bad_alloc&) {
         throw EOutOfMemory();
     }

@@ -40,8 +40,9 @@ public:
 
     // A new bitmap is empty (0 x 0), device-dependent (pfDevice, bmDDB), without a palette.
     TBitmap() = default;
-    TBitmap(TBitmap&&) = default;
-    TBitmap& operator=(TBitmap&&) = default;
+    // A bitmap moved from is left empty (0 x 0, pfDevice, no palette).
+    TBitmap(TBitmap&& other) noexcept;
+    TBitmap& operator=(TBitmap&& other) noexcept;
     TBitmap(const TBitmap&) = delete;
     TBitmap& operator=(const TBitmap&) = delete;
 

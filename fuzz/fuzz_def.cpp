@@ -1,29 +1,24 @@
-// Feeds arbitrary bytes to the DEF wrapper as a sprite: check the container,
-// name every frame and draw it in plain, mask and composite mode.
-#include <algorithm>
+// Feeds arbitrary bytes to the sprite wrapper and draws every frame in the
+// plain, mask and composite modes.
 #include <cstdint>
 #include <vector>
 
 #include "common/bitmap.h"
-#include "common/bytearray.h"
 #include "common/exceptions.h"
 #include "def/kvdef.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const tovrel::TByteDynArray bytes(std::vector<uint8_t>(data, data + size));
     try {
-        tovrel::TKvDefWrapper wrapper(tovrel::TByteDynArray(std::vector<uint8_t>(data, data + size)));
-        for (int32_t i = 0; i < std::min(wrapper.FramesCount(), 16); ++i) {
+        tovrel::TKvDefWrapper wrapper(bytes);
+        tovrel::TBitmap plain, image, mask;
+        for (int32_t i = 0; i < wrapper.FramesCount() && i < 16; ++i) {
             wrapper.GetFrameName(i);
-            for (int mode = 0; mode < 3; ++mode) {
-                tovrel::TBitmap bitmap;
-                tovrel::TBitmap mask;
-                const tovrel::TBitmapArg second = mode == 0   ? tovrel::TBitmapArg()
-                                                  : mode == 1 ? tovrel::TBitmapArg(mask)
-                                                              : tovrel::TBitmapArg(tovrel::CompositeMarker);
-                try {
-                    wrapper.ExtractFrame(i, bitmap, second);
-                } catch (const tovrel::Exception&) {
-                }
+            try {
+                wrapper.ExtractFrame(i, plain);
+                wrapper.ExtractFrame(i, image, mask);
+                wrapper.ExtractFrame(i, tovrel::CompositeMarker);
+            } catch (const tovrel::Exception&) {
             }
         }
     } catch (const tovrel::Exception&) {

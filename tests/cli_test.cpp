@@ -87,7 +87,7 @@ std::vector<uint8_t> Image() {
 // An installation in dir: Tovrel.ini and the inputs in dir/run (the current
 // folder of the runs), the output root dir/root, its lists in dir/root/lists.
 class CliTest : public ::testing::Test {
-protected:
+public:
     void SetUp() override {
         run = dir / "run/";
         root = dir / "root/";
@@ -214,7 +214,9 @@ TEST_P(CliFailure, EndsWithItsCaptionAndStatus) {
         EXPECT_EQ(r.err, "");
     } else {
         EXPECT_EQ(r.err.rfind(c.errorLine, 0), 0u) << r.err;
-        if (c.status != 2) EXPECT_EQ(Lines(r.err).size(), 1u) << r.err;  // the error box is one line
+        if (c.status != 2) {
+            EXPECT_EQ(Lines(r.err).size(), 1u) << r.err;  // the error box is one line
+        }
     }
     for (const std::string& p : tt::ListEverything(dir.Path()))
         EXPECT_TRUE(p.starts_with("root/") || p.starts_with("run/") || p.starts_with("scratch/")) << p;
@@ -272,6 +274,27 @@ TEST_F(CliTest, QuietRunsTheSameWithoutProgress) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(Lines(r.out), Strings{"Tovrel - done !"});
+}
+
+// Standard error on a terminal (a pseudo-terminal made by script(1)): the
+// progress line is shown and erased at the end; --quiet shows none.
+TEST_F(CliTest, ProgressLineOnlyOnATerminal) {
+    if (std::system("command -v script >/dev/null 2>&1") != 0) GTEST_SKIP() << "no script(1)";
+    for (const bool quiet : {false, true}) {
+        std::string inner = Quote(TOVREL_CLI_PATH) + (quiet ? " --quiet" : "") + " --root " + Quote(root) +
+                            " WholeH3spritelod >" + Quote(scratch + "out");
+        const std::string command = "cd " + Quote(run) + " && script -qec " + Quote(inner) + " /dev/null >" +
+                                    Quote(scratch + "tty") + " 2>&1 </dev/null";
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        EXPECT_EQ(Lines(ReadText(scratch + "out")), Strings{"Tovrel - done !"});
+        const std::string tty = ReadText(scratch + "tty");
+        if (quiet) {
+            EXPECT_EQ(tty, "");
+        } else {
+            EXPECT_EQ(tty.rfind("\r\x1b[Kh3sprite.lod 1/2 a.def", 0), 0u) << tty;
+            EXPECT_TRUE(tty.ends_with("b.def\r\x1b[K")) << tty;  // erased at the end
+        }
+    }
 }
 
 TEST_F(CliTest, ConfigurationIsReadFromTheCurrentFolderOnly) {

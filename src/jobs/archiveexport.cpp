@@ -1,6 +1,5 @@
 #include "jobs/archiveexport.h"
 
-#include <memory>
 #include <optional>
 
 #include "common/exceptions.h"

@@ -1,6 +1,6 @@
-// tovrel-cli end to end: the built binary run in a scratch installation with
-// a fixed output root; its standard output, standard error, exit status and
-// the files it writes.
+// The window's logic and tovrel-cli end to end: the dispatch of Start through
+// UformTovrel, and the built binary run in a scratch installation with a fixed
+// output root (its standard output, standard error, exit status and files).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,19 +10,101 @@
 #include <string>
 #include <vector>
 
+#include "app/uformtovrel.h"
 #include "support/jobs_support.h"
 #include "support/test_support.h"
 #include "writers/defwriter.h"
 #include "writers/lodimagewriter.h"
 #include "writers/lodwriter.h"
 
-#ifdef TOVREL_CLI_PATH
-
 namespace tovrel {
 namespace {
 
 namespace tt = tovrel::testing;
 using Strings = std::vector<std::string>;
+
+std::vector<uint8_t> Sprite(const std::string& frameName) {
+    writers::DefSprite sprite;
+    sprite.Palette = writers::TestPalette();
+    writers::DefFrame frame;
+    frame.Name = frameName;
+    frame.FullWidth = frame.Width = 4;
+    frame.FullHeight = frame.Height = 3;
+    frame.Pixels = tt::TestPicture(4, 3, 1);
+    sprite.Groups.push_back({0, {frame}});
+    return writers::WriteDef(sprite);
+}
+
+std::vector<uint8_t> Image() {
+    const auto palette = writers::TestPalette();
+    return writers::LodImage8(2, 2, tt::TestPicture(2, 2, 2), palette);
+}
+
+// ----------------------------------------------------- dispatch by Start
+
+// The installation seen through the window's logic: Tovrel.ini in the current
+// folder, the output root dir/out, its lists in dir/out/lists.
+class DispatchTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        tt::WriteFileText(dir / "Tovrel.ini",
+                          "[options]\r\nh3path=game\r\nspritelod=h3sprite.lod\r\nbitmaplod=h3bitmap.lod\r\n"
+                          "objectslist=objects.txt\r\nlistsdir=lists\r\n");
+        writers::WriteLod(dir / "game/data/h3sprite.lod", {{"a.def", Sprite("a.pcx"), false}});
+        writers::WriteLod(dir / "game/data/h3bitmap.lod", {{"p.pcx", Image(), false}});
+        tt::WriteFileText(dir / "objects.txt", "2\r\na.def\r\nmissing.def\r\n");
+        tt::WriteFileText(dir / "out/lists/only.sll", "a.def\r\n");
+    }
+    // The entry whose text is `text`; -1 when there is none.
+    int EntryIndex(const std::string& text) const {
+        for (size_t i = 0; i < frontEnd.entries.size(); ++i)
+            if (frontEnd.entries[i] == text) return static_cast<int>(i) + 1;  // after "ChooseList"
+        return -1;
+    }
+
+    tt::TempDir dir;
+    tt::ScopedCurrentDir here{dir.Path()};
+    tt::RecordingFrontEnd frontEnd;
+    UformTovrel form{frontEnd, dir / "out/"};
+};
+
+TEST_F(DispatchTest, StartBeforeAnyChoiceDoesNothing) {
+    form.FormCreate();
+    ASSERT_EQ(frontEnd.Caption(), "Tovrel");
+    form.BstartClick();
+    EXPECT_EQ(frontEnd.Caption(), "Tovrel");
+    EXPECT_FALSE(tt::PathExists(dir / "out/h3sprite"));
+}
+
+TEST_F(DispatchTest, ListFileDeletedAfterStartUpIsAFileErrorUntilItIsBack) {
+    form.FormCreate();
+    const int entry = EntryIndex("only.sll");
+    ASSERT_EQ(entry, 4);  // list 0 is entry 4
+    std::filesystem::remove(dir / "out/lists/only.sll");
+    form.CBlistsChange(entry);
+    form.BstartClick();
+    EXPECT_EQ(frontEnd.Caption(), "Tovrel - file error!");
+    tt::WriteFileText(dir / "out/lists/only.sll", "a.def\r\n");
+    form.BstartClick();
+    EXPECT_EQ(frontEnd.Caption(), "Tovrel - done !");
+    EXPECT_TRUE(tt::PathExists(dir / "out/only/a/a.bmp"));
+}
+
+TEST_F(DispatchTest, MapObjectsErrorGoesToTheErrorBoxAndTheNextStartWorks) {
+    form.FormCreate();
+    form.CBlistsChange(EntryIndex("Mapobjects"));
+    form.BstartClick();
+    ASSERT_EQ(frontEnd.errorBoxes.size(), 1u);
+    EXPECT_EQ(frontEnd.errorBoxes[0].rfind("List index out of bounds (", 0), 0u) << frontEnd.errorBoxes[0];
+    EXPECT_EQ(frontEnd.Caption(), "Tovrel");
+    EXPECT_TRUE(tt::PathExists(dir / "out/mapobjects/_/a/a.bmp"));  // the object before it
+    form.CBlistsChange(EntryIndex("WholeH3bitmaplod"));
+    form.BstartClick();
+    EXPECT_EQ(frontEnd.Caption(), "Tovrel - done !");
+    EXPECT_TRUE(tt::PathExists(dir / "out/h3bitmap/p.bmp"));
+}
+
+#ifdef TOVREL_CLI_PATH
 
 std::string Quote(const std::string& word) {
     std::string quoted = "'";
@@ -65,23 +147,6 @@ CliRun RunCli(const std::string& cwd, const Strings& args, const std::string& sc
     run.out = ReadText(scratch + "out");
     run.err = ReadText(scratch + "err");
     return run;
-}
-
-std::vector<uint8_t> Sprite(const std::string& frameName) {
-    writers::DefSprite sprite;
-    sprite.Palette = writers::TestPalette();
-    writers::DefFrame frame;
-    frame.Name = frameName;
-    frame.FullWidth = frame.Width = 4;
-    frame.FullHeight = frame.Height = 3;
-    frame.Pixels = tt::TestPicture(4, 3, 1);
-    sprite.Groups.push_back({0, {frame}});
-    return writers::WriteDef(sprite);
-}
-
-std::vector<uint8_t> Image() {
-    const auto palette = writers::TestPalette();
-    return writers::LodImage8(2, 2, tt::TestPicture(2, 2, 2), palette);
 }
 
 // An installation in dir: Tovrel.ini and the inputs in dir/run (the current
@@ -304,7 +369,7 @@ TEST_F(CliTest, ConfigurationIsReadFromTheCurrentFolderOnly) {
     EXPECT_EQ(Lines(r.out), Strings{"Tovrel - config error!"});
 }
 
+#endif  // TOVREL_CLI_PATH
+
 }  // namespace
 }  // namespace tovrel
-
-#endif  // TOVREL_CLI_PATH

@@ -4,13 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <new>
 #include <string>
 #include <vector>
 
 #include "app/programstate.h"
-#include "app/uformtovrel.h"
 #include "common/exceptions.h"
 #include "jobs/exportjobs.h"
 #include "support/jobs_support.h"
@@ -498,70 +496,6 @@ TEST_F(JobsTest, HostileImageNamesStayBelowTheRoot) {
     EXPECT_EQ(fe.captions, Strings{"Tovrel - done !"});
     EXPECT_EQ(tt::ListTree(out + "_"), Strings{".._.._X.bmp"});
     ExpectNothingOutsideRoot();
-}
-
-// ----------------------------------------------------- dispatch by Start
-
-// The installation seen through the window's logic: Tovrel.ini in the current
-// folder, the output root dir/out, its lists in dir/out/lists.
-class DispatchTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        tt::WriteFileText(dir / "Tovrel.ini",
-                          "[options]\r\nh3path=game\r\nspritelod=h3sprite.lod\r\nbitmaplod=h3bitmap.lod\r\n"
-                          "objectslist=objects.txt\r\nlistsdir=lists\r\n");
-        writers::WriteLod(dir / "game/data/h3sprite.lod", {{"a.def", OneFrameSprite("a.pcx"), false}});
-        writers::WriteLod(dir / "game/data/h3bitmap.lod", {{"p.pcx", Image8(2, 2, 1), false}});
-        tt::WriteFileText(dir / "objects.txt", "2\r\na.def\r\nmissing.def\r\n");
-        tt::WriteFileText(dir / "out/lists/only.sll", "a.def\r\n");
-    }
-    // The entry whose text is `text`; -1 when there is none.
-    int EntryIndex(const std::string& text) const {
-        for (size_t i = 0; i < frontEnd.entries.size(); ++i)
-            if (frontEnd.entries[i] == text) return static_cast<int>(i) + 1;  // after "ChooseList"
-        return -1;
-    }
-
-    tt::TempDir dir;
-    tt::ScopedCurrentDir here{dir.Path()};
-    tt::RecordingFrontEnd frontEnd;
-    UformTovrel form{frontEnd, dir / "out/"};
-};
-
-TEST_F(DispatchTest, StartBeforeAnyChoiceDoesNothing) {
-    form.FormCreate();
-    ASSERT_EQ(frontEnd.Caption(), "Tovrel");
-    form.BstartClick();
-    EXPECT_EQ(frontEnd.Caption(), "Tovrel");
-    EXPECT_FALSE(tt::PathExists(dir / "out/h3sprite"));
-}
-
-TEST_F(DispatchTest, ListFileDeletedAfterStartUpIsAFileErrorUntilItIsBack) {
-    form.FormCreate();
-    const int entry = EntryIndex("only.sll");
-    ASSERT_EQ(entry, 4);  // list 0 is entry 4
-    std::filesystem::remove(dir / "out/lists/only.sll");
-    form.CBlistsChange(entry);
-    form.BstartClick();
-    EXPECT_EQ(frontEnd.Caption(), "Tovrel - file error!");
-    tt::WriteFileText(dir / "out/lists/only.sll", "a.def\r\n");
-    form.BstartClick();
-    EXPECT_EQ(frontEnd.Caption(), "Tovrel - done !");
-    EXPECT_TRUE(tt::PathExists(dir / "out/only/a/a.bmp"));
-}
-
-TEST_F(DispatchTest, MapObjectsErrorGoesToTheErrorBoxAndTheNextStartWorks) {
-    form.FormCreate();
-    form.CBlistsChange(EntryIndex("Mapobjects"));
-    form.BstartClick();
-    ASSERT_EQ(frontEnd.errorBoxes.size(), 1u);
-    EXPECT_EQ(frontEnd.errorBoxes[0].rfind("List index out of bounds (", 0), 0u) << frontEnd.errorBoxes[0];
-    EXPECT_EQ(frontEnd.Caption(), "Tovrel");
-    EXPECT_TRUE(tt::PathExists(dir / "out/mapobjects/_/a/a.bmp"));  // the object before it
-    form.CBlistsChange(EntryIndex("WholeH3bitmaplod"));
-    form.BstartClick();
-    EXPECT_EQ(frontEnd.Caption(), "Tovrel - done !");
-    EXPECT_TRUE(tt::PathExists(dir / "out/h3bitmap/p.bmp"));
 }
 
 }  // namespace

@@ -19,7 +19,6 @@ inline constexpr int64_t kGroupRecordSize = 16;
 inline constexpr int64_t kGroupFrameCountOffset = 4;
 inline constexpr int64_t kFrameNameSize = 13;
 inline constexpr int64_t kFrameOffsetSize = 4;
-inline constexpr int64_t kGroupBytesPerFrame = kFrameNameSize + kFrameOffsetSize;
 
 // Frame header (32 bytes; encoding 1 also knows a 16-byte form).
 inline constexpr int64_t kFrameEncodingOffset = 4;

@@ -29,8 +29,9 @@ struct RunTargets {
 void DecodeWideSegments(const ByteReader& reader, int64_t pos, const RunTargets& at, int32_t width) {
     int32_t done = 0;
     while (done < width) {
-        const uint8_t code = reader.U8(pos);
-        const int32_t count = reader.U8(pos + 1) + 1;
+        const std::span<const uint8_t> segment = reader.Bytes(pos, 2);
+        const uint8_t code = segment[0];
+        const int32_t count = segment[1] + 1;
         pos += 2;
         const int32_t written = std::min(count, width - done);
         if (code == df::kLiteralCode) {
@@ -161,8 +162,8 @@ TDecodedFrame DecodeFrame(std::span<const uint8_t> data, int64_t frameOffset, TD
     frame.buffer_ = AllocateBuffer(MaskWanted ? 2 * frame.pixelCount_ : frame.pixelCount_);
     uint8_t* image = frame.buffer_.data();
     uint8_t* mask = MaskWanted ? image + frame.pixelCount_ : image;
-    if (MaskWanted) std::memset(mask, 255, static_cast<size_t>(frame.pixelCount_));
     if (frame.pixelCount_ == 0) return frame;  // nothing to decode, nothing is read
+    if (MaskWanted) std::memset(mask, 255, static_cast<size_t>(frame.pixelCount_));
 
     const RunTargets at{image, mask, MaskWanted};
     switch (header.Encoding) {

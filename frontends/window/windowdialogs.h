@@ -1,0 +1,43 @@
+// The window's modal dialogs and the web-address opener, as replaceable
+// functions: the window calls them, tests answer them. The defaults show
+// real Qt message boxes and open the address with QDesktopServices.
+#pragma once
+
+#include <QMessageBox>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/frontend.h"
+
+class QWidget;
+
+namespace tovrel::window {
+
+struct WindowDialogs {
+    // The modal error box (error icon, OK); returns when it is closed.
+    std::function<void(QWidget* parent, const std::string& title, const std::string& text)> errorBox;
+    // The modal close prompt (information icon, Yes, No, Cancel).
+    std::function<CloseAnswer(QWidget* parent, const std::string& text)> closePrompt;
+    // Opens a web address in the user's browser; the outcome is not reported.
+    std::function<void(const std::string& address)> openWebAddress;
+};
+
+// The real dialogs and opener.
+WindowDialogs DefaultWindowDialogs();
+
+// The boxes the defaults show, built but not yet shown.
+std::unique_ptr<QMessageBox> MakeErrorBox(QWidget* parent, const std::string& title, const std::string& text);
+std::unique_ptr<QMessageBox> MakeClosePrompt(QWidget* parent, const std::string& text);
+
+// The close prompt's answer for the button that closed it; a box closed
+// without a button (Escape, the window's close button) counts as Cancel.
+CloseAnswer CloseAnswerOf(int result);
+
+// Opens http and https addresses with QDesktopServices (which starts the
+// desktop's opener as a program, never through a shell); anything else is
+// not opened. Returns whether the address was handed on.
+bool OpenWebAddressWithDesktop(const std::string& address);
+
+}  // namespace tovrel::window

@@ -1,0 +1,443 @@
+// The window driven as the user drives it: start-up on small installations
+// written into a scratch folder, choices in the drop-down list, Start, the
+// error box and the close prompt. Dialogs and the web-address opener are
+// answered by the test; the real Qt boxes are checked on their own.
+#include <QApplication>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "support/test_support.h"
+#include "tform1.h"
+#include "windowdialogs.h"
+#include "writers/defwriter.h"
+#include "writers/lodwriter.h"
+
+namespace tt = tovrel::testing;
+using tovrel::CloseAnswer;
+using tovrel::window::TForm1;
+using tovrel::window::WindowDialogs;
+
+Q_DECLARE_METATYPE(CloseAnswer)
+
+namespace {
+
+const QStringList kChooseListOnly = {"ChooseList"};
+const QStringList kReadyEntries = {"ChooseList", "Mapobjects", "WholeH3spritelod", "WholeH3bitmaplod", "a.sll"};
+constexpr const char* kConfigError = "Tovrel - config error!";
+const std::string kClosePromptText = std::string("Tovrel v0.1.1.00, ") + TOVREL_AUTHOR_CREDIT + "\rWish to visit " +
+                                     TOVREL_WEB_ADDRESS + " and get info or updates? ";
+
+QString Q(const std::string& bytes) { return QString::fromStdString(bytes); }
+
+// What the window asked of its dialogs, and the answer the close prompt gives.
+struct DialogLog {
+    std::vector<std::pair<std::string, std::string>> errorBoxes;  // title, text
+    std::vector<std::string> closePrompts;
+    std::vector<std::string> opened;
+    CloseAnswer answer = CloseAnswer::No;
+    bool throwFromErrorBox = false;
+    bool throwFromClosePrompt = false;
+};
+
+WindowDialogs Recording(DialogLog& log) {
+    WindowDialogs d;
+    d.errorBox = [&log](QWidget*, const std::string& title, const std::string& text) {
+        log.errorBoxes.emplace_back(title, text);
+        if (log.throwFromErrorBox) throw std::runtime_error("error box failed");
+    };
+    d.closePrompt = [&log](QWidget*, const std::string& text) {
+        log.closePrompts.push_back(text);
+        if (log.throwFromClosePrompt) throw std::runtime_error("close prompt failed");
+        return log.answer;
+    };
+    d.openWebAddress = [&log](const std::string& address) { log.opened.push_back(address); };
+    return d;
+}
+
+enum class Setup { Ready, NoIni, NoObjectsList };
+
+// An installation in dir, which is also the current folder and the program's
+// folder: "Tovrel.ini", the objects list, and one list file in "lists".
+// The archives (game/data/sprites.lod, bitmaps.lod) are written by the tests
+// that need them.
+void WriteInstallation(const tt::TempDir& dir, Setup setup, const std::string& objectsList) {
+    if (setup != Setup::NoIni)
+        tt::WriteFileText(dir / "Tovrel.ini",
+                          "[options]\r\nh3path=game\r\nspritelod=sprites.lod\r\nbitmaplod=bitmaps.lod\r\n"
+                          "objectslist=objects.txt\r\nlistsdir=lists\r\n");
+    if (setup != Setup::NoObjectsList) tt::WriteFileText(dir / "objects.txt", objectsList);
+    std::filesystem::create_directories(dir / "lists");
+    tt::WriteFileText(dir / "lists/a.sll", "one.def\r\n");
+}
+
+std::vector<uint8_t> OneFrameSprite() {
+    tovrel::writers::DefFrame frame;
+    frame.Name = "one.pcx";
+    frame.FullWidth = frame.Width = 4;
+    frame.FullHeight = frame.Height = 2;
+    frame.Pixels = {1, 2, 3, 4, 5, 6, 7, 8};
+    tovrel::writers::DefSprite sprite;
+    sprite.Width = 4;
+    sprite.Height = 2;
+    sprite.Palette = tovrel::writers::TestPalette();
+    sprite.Groups.push_back({0, {frame}});
+    return tovrel::writers::WriteDef(sprite);
+}
+
+// One installation with the window opened on it.
+struct Fixture {
+    explicit Fixture(Setup setup = Setup::Ready, const std::string& objectsList = "1\r\nobject.def 0 0 0 0 5 0\r\n",
+                     bool withSpriteArchive = false)
+        : current((WriteInstallation(dir, setup, objectsList), dir.Path())) {
+        if (withSpriteArchive) tovrel::writers::WriteLod(dir / "game/data/sprites.lod", {{"one.def", OneFrameSprite()}});
+        form.emplace(dir / "tovrel", Recording(log));
+        form->show();
+    }
+
+    QStringList Entries() {
+        QStringList entries;
+        for (int i = 0; i < form->CBlists()->count(); ++i) entries << form->CBlists()->itemText(i);
+        return entries;
+    }
+
+    // What the list does when the user picks entry index (from its popup or
+    // with the keys), also the entry already shown.
+    void Choose(int index) {
+        form->CBlists()->setCurrentIndex(index);
+        emit form->CBlists()->activated(index);
+    }
+
+    void Start() { QTest::mouseClick(form->Bstart(), Qt::LeftButton); }
+
+    tt::TempDir dir;
+    tt::ScopedCurrentDir current;
+    DialogLog log;
+    std::optional<TForm1> form;
+};
+
+// Runs action once the next modal box is up (inside its own event loop).
+void WhenModalBoxShows(std::function<void(QMessageBox&)> action) {
+    QTimer::singleShot(0, [action] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box) action(*box);
+    });
+}
+
+// Receives the addresses QDesktopServices would open.
+class UrlRecorder : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl& url) { urls << url; }
+};
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Setup)
+
+class WindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() {
+        // A closed test window must not end the application.
+        QApplication::setQuitOnLastWindowClosed(false);
+    }
+
+    void design() {
+        Fixture f;
+        TForm1& form = *f.form;
+        QCOMPARE(form.windowTitle(), QString("Tovrel"));
+        QCOMPARE(form.pos(), QPoint(245, 77));
+        QCOMPARE(form.size(), QSize(236, 22));
+        QComboBox* list = form.CBlists();
+        QPushButton* start = form.Bstart();
+        QCOMPARE(list->objectName(), QString("CBlists"));
+        QCOMPARE(list->geometry(), QRect(0, 0, 161, 21));
+        QVERIFY(!list->isEditable());
+        QCOMPARE(list->currentIndex(), 0);
+        QCOMPARE(list->currentText(), QString("ChooseList"));
+        QCOMPARE(start->objectName(), QString("Bstart"));
+        QCOMPARE(start->geometry(), QRect(160, 0, 75, 22));
+        QCOMPARE(start->text(), QString("Start"));
+        QVERIFY(list->isEnabled() && start->isEnabled());
+
+        // Tab order: the list, then the button.
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        list->setFocus();
+        QCOMPARE(QApplication::focusWidget(), list);
+        QTest::keyClick(list, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), start);
+    }
+
+    void startUp_data() {
+        QTest::addColumn<Setup>("setup");
+        QTest::addColumn<QStringList>("entries");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("ready") << Setup::Ready << kReadyEntries << "Tovrel";
+        QTest::newRow("no Tovrel.ini") << Setup::NoIni << kChooseListOnly << kConfigError;
+        QTest::newRow("no objects list") << Setup::NoObjectsList << kChooseListOnly << kConfigError;
+    }
+
+    void startUp() {
+        QFETCH(Setup, setup);
+        QFETCH(QStringList, entries);
+        QFETCH(QString, caption);
+        Fixture f(setup);
+        QCOMPARE(f.Entries(), entries);
+        QCOMPARE(f.form->CBlists()->currentIndex(), 0);
+        QCOMPARE(Q(f.form->Caption()), caption);
+        QCOMPARE(f.form->windowTitle(), caption);
+        QVERIFY(f.log.errorBoxes.empty());
+        QVERIFY(f.form->CBlists()->isEnabled() && f.form->Bstart()->isEnabled());
+    }
+
+    // Start before any choice does nothing, whatever the state.
+    void startBeforeAnyChoice_data() {
+        QTest::addColumn<Setup>("setup");
+        QTest::newRow("ready") << Setup::Ready;
+        QTest::newRow("config error") << Setup::NoIni;
+    }
+
+    void startBeforeAnyChoice() {
+        QFETCH(Setup, setup);
+        Fixture f(setup);
+        const std::string caption = f.form->Caption();
+        const auto files = tt::ListTree(f.dir.Path());
+        f.Start();
+        QCOMPARE(Q(f.form->Caption()), Q(caption));
+        QCOMPARE(tt::ListTree(f.dir.Path()), files);
+        QVERIFY(f.log.errorBoxes.empty());
+    }
+
+    // Choosing any entry, also the one shown, records it and resets the caption.
+    void choosingResetsCaption_data() {
+        QTest::addColumn<Setup>("setup");
+        QTest::addColumn<int>("runFirst");  // entry whose job sets a caption first, or -1
+        QTest::addColumn<int>("choice");
+        QTest::newRow("ChooseList after config error") << Setup::NoIni << -1 << 0;
+        QTest::newRow("same entry after its result") << Setup::Ready << 2 << 2;
+        QTest::newRow("other entry after a result") << Setup::Ready << 3 << 1;
+        QTest::newRow("ChooseList after a result") << Setup::Ready << 2 << 0;
+    }
+
+    void choosingResetsCaption() {
+        QFETCH(Setup, setup);
+        QFETCH(int, runFirst);
+        QFETCH(int, choice);
+        Fixture f(setup);
+        if (runFirst >= 0) {
+            f.Choose(runFirst);
+            f.Start();
+            QVERIFY(f.form->Caption() != "Tovrel");
+        }
+        f.Choose(choice);
+        QCOMPARE(Q(f.form->Caption()), QString("Tovrel"));
+        QCOMPARE(f.form->windowTitle(), QString("Tovrel"));
+        QCOMPARE(int(f.form->Logic().State().SelectedItem), choice);
+    }
+
+    void choosingWithTheKeyboard() {
+        Fixture f;
+        QSignalSpy activated(f.form->CBlists(), &QComboBox::activated);
+        QTest::keyClick(f.form->CBlists(), Qt::Key_Down);
+        QCOMPARE(activated.count(), 1);
+        QCOMPARE(int(f.form->Logic().State().SelectedItem), 1);
+        QCOMPARE(f.form->CBlists()->currentText(), QString("Mapobjects"));
+    }
+
+    // Start runs the chosen job inside the click; its caption shows the result.
+    void startRunsTheJob_data() {
+        QTest::addColumn<bool>("spriteArchive");
+        QTest::addColumn<int>("entry");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("written");  // a file the job writes, or empty
+        QTest::newRow("whole sprite archive, no archive") << false << 2 << "Tovrel LOD error" << "";
+        QTest::newRow("whole bitmap archive, no archive") << false << 3 << "Tovrel - LOD error" << "";
+        QTest::newRow("whole sprite archive") << true << 2 << "Tovrel - done !" << "sprites/one/one.bmp";
+        QTest::newRow("sprite list") << true << 4 << "Tovrel - done !" << "a/one/one.bmp";
+    }
+
+    void startRunsTheJob() {
+        QFETCH(bool, spriteArchive);
+        QFETCH(int, entry);
+        QFETCH(QString, caption);
+        QFETCH(QString, written);
+        Fixture f(Setup::Ready, "0\r\n", spriteArchive);
+        f.Choose(entry);
+        f.Start();
+        QCOMPARE(Q(f.form->Caption()), caption);
+        QCOMPARE(f.form->windowTitle(), caption);
+        QVERIFY(f.log.errorBoxes.empty());
+        if (!written.isEmpty()) QVERIFY2(tt::PathExists(f.dir / written.toStdString()), qPrintable(written));
+    }
+
+    // A map objects run that fails shows its exception in the error box; the
+    // window stays as it was and the next Start works the same way. The
+    // message ends in ")", which sorts before ".": no full stop is added.
+    void mapObjectsErrorBox() {
+        Fixture f(Setup::Ready, "1\r\nabsent.def 0 0 0 0 5 0\r\n", true);
+        f.Choose(1);
+        for (int run = 1; run <= 2; ++run) {
+            f.Start();
+            QCOMPARE(f.log.errorBoxes.size(), size_t(run));
+            QCOMPARE(Q(f.log.errorBoxes.back().first), QString("Tovrel"));
+            QCOMPARE(Q(f.log.errorBoxes.back().second), QString("List index out of bounds (65535)"));
+            QCOMPARE(Q(f.form->Caption()), QString("Tovrel"));
+            QVERIFY(f.form->isVisible());
+        }
+    }
+
+    void closePrompt_data() {
+        QTest::addColumn<CloseAnswer>("answer");
+        QTest::addColumn<bool>("closes");
+        QTest::addColumn<int>("opened");
+        QTest::newRow("Yes") << CloseAnswer::Yes << true << 1;
+        QTest::newRow("No") << CloseAnswer::No << true << 0;
+        QTest::newRow("Cancel") << CloseAnswer::Cancel << false << 0;
+    }
+
+    void closePrompt() {
+        QFETCH(CloseAnswer, answer);
+        QFETCH(bool, closes);
+        QFETCH(int, opened);
+        Fixture f;
+        f.log.answer = answer;
+        QCOMPARE(f.form->close(), closes);
+        QCOMPARE(f.form->isVisible(), !closes);
+        QCOMPARE(f.log.closePrompts.size(), size_t(1));
+        QCOMPARE(Q(f.log.closePrompts.front()), Q(kClosePromptText));
+        QCOMPARE(int(f.log.opened.size()), opened);
+        if (opened) QCOMPARE(Q(f.log.opened.front()), QString(TOVREL_WEB_ADDRESS));
+        if (!closes) {  // every attempt asks again
+            f.log.answer = CloseAnswer::No;
+            QVERIFY(f.form->close());
+            QCOMPARE(f.log.closePrompts.size(), size_t(2));
+        }
+    }
+
+    // No exception crosses Qt's event loop: one that leaves the logic (here
+    // from a failing dialog) is caught at the slot and shown if it can be.
+    void exceptionsStayInTheSlots() {
+        Fixture f(Setup::Ready, "1\r\nabsent.def 0 0 0 0 5 0\r\n", true);
+        f.log.throwFromErrorBox = true;
+        f.Choose(1);
+        f.Start();  // the job's error box throws; so does the last-resort one
+        QCOMPARE(f.log.errorBoxes.size(), size_t(2));
+        QCOMPARE(Q(f.log.errorBoxes.back().second), QString("error box failed."));
+
+        f.log.throwFromErrorBox = false;
+        f.log.throwFromClosePrompt = true;
+        QVERIFY(!f.form->close());  // a failing prompt keeps the window
+        QVERIFY(f.form->isVisible());
+        QCOMPARE(Q(f.log.errorBoxes.back().second), QString("close prompt failed."));
+    }
+
+    // The real boxes: kind, title, buttons, and the text as plain text with
+    // the lone CR shown as a line break.
+    void realClosePrompt_data() {
+        QTest::addColumn<int>("key");      // 0: click button instead
+        QTest::addColumn<int>("button");
+        QTest::addColumn<CloseAnswer>("answer");
+        QTest::newRow("Yes") << 0 << int(QMessageBox::Yes) << CloseAnswer::Yes;
+        QTest::newRow("No") << 0 << int(QMessageBox::No) << CloseAnswer::No;
+        QTest::newRow("Cancel") << 0 << int(QMessageBox::Cancel) << CloseAnswer::Cancel;
+        QTest::newRow("Escape") << int(Qt::Key_Escape) << 0 << CloseAnswer::Cancel;
+        QTest::newRow("Enter takes Yes") << int(Qt::Key_Return) << 0 << CloseAnswer::Yes;
+    }
+
+    void realClosePrompt() {
+        QFETCH(int, key);
+        QFETCH(int, button);
+        QFETCH(CloseAnswer, answer);
+        QWidget parent;
+        QString title, text;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        QMessageBox::StandardButtons buttons;
+        Qt::TextFormat format = Qt::AutoText;
+        WhenModalBoxShows([&](QMessageBox& box) {
+            title = box.windowTitle();
+            text = box.text();
+            icon = box.icon();
+            buttons = box.standardButtons();
+            format = box.textFormat();
+            if (key)
+                QTest::keyClick(&box, Qt::Key(key));
+            else
+                box.button(QMessageBox::StandardButton(button))->click();
+        });
+        const CloseAnswer got = tovrel::window::DefaultWindowDialogs().closePrompt(&parent, "<b>Tovrel</b>\rsecond line ");
+        QCOMPARE(got, answer);
+        QCOMPARE(title, QString("Information"));
+        QCOMPARE(icon, QMessageBox::Information);
+        QCOMPARE(buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        QCOMPARE(format, Qt::PlainText);
+        QCOMPARE(text, QString("<b>Tovrel</b>\nsecond line "));
+    }
+
+    void realErrorBox() {
+        QWidget parent;
+        QString title, text;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        QMessageBox::StandardButtons buttons;
+        Qt::TextFormat format = Qt::AutoText;
+        bool modal = false;
+        WhenModalBoxShows([&](QMessageBox& box) {
+            title = box.windowTitle();
+            text = box.text();
+            icon = box.icon();
+            buttons = box.standardButtons();
+            format = box.textFormat();
+            modal = box.isModal();
+            box.button(QMessageBox::Ok)->click();
+        });
+        tovrel::window::DefaultWindowDialogs().errorBox(&parent, "Tovrel", "Cannot open file \"<x>\". Gone.");
+        QCOMPARE(title, QString("Tovrel"));
+        QCOMPARE(icon, QMessageBox::Critical);
+        QCOMPARE(buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        QCOMPARE(format, Qt::PlainText);
+        QVERIFY(modal);
+        QCOMPARE(text, QString("Cannot open file \"<x>\". Gone."));
+    }
+
+    // The real opener hands web addresses to QDesktopServices and nothing else.
+    void realOpener_data() {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("opened");
+        QTest::newRow("https") << "https://tovrel.example.org/a?b=c" << true;
+        QTest::newRow("http") << "http://tovrel.example.org" << true;
+        QTest::newRow("file") << "file:///etc/passwd" << false;
+        QTest::newRow("no scheme") << "tovrel.example.org" << false;
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("blank inside") << "https://tovrel.example.org/a b" << false;
+    }
+
+    void realOpener() {
+        QFETCH(QString, address);
+        QFETCH(bool, opened);
+        UrlRecorder recorder;
+        const QStringList schemes = {"http", "https", "file", ""};
+        for (const QString& scheme : schemes) QDesktopServices::setUrlHandler(scheme, &recorder, "open");
+        tovrel::window::DefaultWindowDialogs().openWebAddress(address.toStdString());
+        for (const QString& scheme : schemes) QDesktopServices::unsetUrlHandler(scheme);
+        QCOMPARE(recorder.urls.size(), opened ? 1 : 0);
+        if (opened) QCOMPARE(recorder.urls.front(), QUrl(address));
+    }
+};
+
+QTEST_MAIN(WindowTest)
+#include "window_test.moc"

@@ -17,6 +17,10 @@
 #include "writers/lodimagewriter.h"
 #include "writers/lodwriter.h"
 
+// These tests need the window's logic (UformTovrel) and the command line; the
+// build defines TOVREL_CLI_PATH once both are there.
+#ifdef TOVREL_CLI_PATH
+
 namespace tovrel {
 namespace {
 
@@ -103,8 +107,6 @@ TEST_F(DispatchTest, MapObjectsErrorGoesToTheErrorBoxAndTheNextStartWorks) {
     EXPECT_EQ(frontEnd.Caption(), "Tovrel - done !");
     EXPECT_TRUE(tt::PathExists(dir / "out/h3bitmap/p.bmp"));
 }
-
-#ifdef TOVREL_CLI_PATH
 
 std::string Quote(const std::string& word) {
     std::string quoted = "'";
@@ -369,7 +371,7 @@ TEST_F(CliTest, ConfigurationIsReadFromTheCurrentFolderOnly) {
     EXPECT_EQ(Lines(r.out), Strings{"Tovrel - config error!"});
 }
 
-#endif  // TOVREL_CLI_PATH
-
 }  // namespace
 }  // namespace tovrel
+
+#endif  // TOVREL_CLI_PATH

@@ -143,7 +143,7 @@ std::string NativePath(const std::string& path) {
     out.reserve(path.size());
     size_t i = 0;
     if (!path.empty() && IsSeparator(path[0])) {
-        out = "/";
+        out.push_back('/');
         while (i < path.size() && IsSeparator(path[i])) ++i;
     }
     bool missing = false;  // once a component is missing, the rest is kept as written

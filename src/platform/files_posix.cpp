@@ -30,13 +30,19 @@ bool Exists(const std::string& nativePath) {
     return ::lstat(nativePath.c_str(), &st) == 0;
 }
 
-// The first entry of a folder whose name equals name without regard to case.
-bool FindIgnoringCase(const std::string& folder, const std::string& name, std::string& found) {
+bool IsFolder(const std::string& nativePath) {
+    struct stat st;
+    return ::stat(nativePath.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The first entry of a folder whose name equals name without regard to case;
+// a folder is wanted for every component but the last.
+bool FindIgnoringCase(const std::string& folder, const std::string& name, bool wantFolder, std::string& found) {
     DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
     if (!dir) return false;
     bool ok = false;
     while (dirent* e = ::readdir(dir)) {
-        if (SameIgnoringCase(e->d_name, name)) {
+        if (SameIgnoringCase(e->d_name, name) && (!wantFolder || IsFolder(folder + e->d_name))) {
             found = e->d_name;
             ok = true;
             break;
@@ -137,7 +143,7 @@ std::string NativePath(const std::string& path) {
     out.reserve(path.size());
     size_t i = 0;
     if (!path.empty() && IsSeparator(path[0])) {
-        out = "/";
+        out.push_back('/');
         while (i < path.size() && IsSeparator(path[i])) ++i;
     }
     bool missing = false;  // once a component is missing, the rest is kept as written
@@ -148,9 +154,10 @@ std::string NativePath(const std::string& path) {
         std::string folder = out;
         if (!missing && component != "." && component != "..") {
             std::string exact = folder + component;
-            if (!Exists(exact)) {
+            const bool last = end >= path.size();
+            if (last ? !Exists(exact) : !IsFolder(exact)) {
                 std::string found;
-                if (FindIgnoringCase(folder, component, found))
+                if (FindIgnoringCase(folder, component, !last, found))
                     component = found;
                 else
                     missing = true;

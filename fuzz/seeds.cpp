@@ -1,0 +1,50 @@
+// Writes a small seed corpus for each fuzz target with the project's writers.
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "writers/defwriter.h"
+#include "writers/lodimagewriter.h"
+#include "writers/lodwriter.h"
+
+namespace {
+
+void Put(const std::string& folder, const std::string& name, const std::vector<uint8_t>& bytes) {
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder + "/" + name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string root = argc > 1 ? argv[1] : "fuzz-seeds";
+    using tovrel::writers::BuildLod;
+    const std::vector<uint8_t> text = {'h', 'e', 'l', 'l', 'o'};
+    Put(root + "/lod", "empty.lod", BuildLod({}));
+    Put(root + "/lod", "mixed.lod", BuildLod({{"a.def", text, false}, {"B.PCX", text, true}, {"c.txt", {}, true}}));
+
+    using namespace tovrel::writers;
+    for (int32_t encoding = 0; encoding <= 3; ++encoding) {
+        DefFrame frame;
+        frame.Name = "f" + std::to_string(encoding) + ".pcx";
+        frame.Encoding = encoding;
+        frame.FullWidth = 40;
+        frame.FullHeight = 10;
+        frame.Width = 32;
+        frame.Height = 6;
+        frame.LeftMargin = 3;
+        frame.TopMargin = 2;
+        for (int32_t i = 0; i < 32 * 6; ++i) frame.Pixels.push_back(static_cast<uint8_t>(i % 11 < 5 ? i % 7 : i));
+        DefSprite sprite;
+        sprite.Palette = TestPalette();
+        sprite.Groups.push_back({0, {frame}});
+        Put(root + "/def", "enc" + std::to_string(encoding) + ".def", WriteDef(sprite));
+    }
+    const std::vector<uint8_t> indices = {0, 1, 2, 3, 4, 5};
+    const std::vector<uint8_t> bgr(18, 0x40);
+    Put(root + "/lodimage", "eight.img", LodImage8(3, 2, indices, TestPalette()));
+    Put(root + "/lodimage", "twentyfour.img", LodImage24(3, 2, bgr));
+    return 0;
+}

@@ -1,0 +1,61 @@
+// DecodeFrame: reads one DEF frame's header and turns its run-length encoded
+// pixels into buffers of palette indices (image and, on request, mask).
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace tovrel {
+
+// The frame header as the caller keeps it; DecodeFrame applies the short-header
+// rule to it, so FrameWidth, FrameHeight and the margins are the ones to use.
+struct TDefFrameHeader {
+    int32_t Unused = 0;
+    int32_t Encoding = 0;
+    int32_t FullWidth = 0;    // width of the bitmap the frame is drawn on
+    int32_t FullHeight = 0;
+    int32_t FrameWidth = 0;   // the stored pixel rectangle
+    int32_t FrameHeight = 0;
+    int32_t LeftMargin = 0;   // where the rectangle lies in the full bitmap
+    int32_t TopMargin = 0;
+};
+
+// Sizes beyond these are refused as invalid data before anything is allocated:
+// no sprite of the game comes near them (full frames are a few hundred pixels
+// each way), and they keep every buffer below 64 MiB.
+inline constexpr int32_t kMaxFrameSide = 1 << 15;
+inline constexpr int64_t kMaxFramePixels = int64_t{1} << 26;
+
+// The decoded pixels of one frame, FrameWidth x FrameHeight, row after row from
+// the top without padding.
+class TDecodedFrame {
+public:
+    // The image pixels: the decoding buffer, or the stored pixels for encoding 0.
+    const uint8_t* Pixels() const { return encoded_ ? buffer_.data() : stored_.data(); }
+    // The mask pixels: the image buffer itself in plain mode, the separate mask
+    // in mask mode, nullptr for encoding 0 (which has no decoding buffer).
+    const uint8_t* Mask() const;
+    int64_t PixelCount() const { return pixelCount_; }
+
+private:
+    friend TDecodedFrame DecodeFrame(std::span<const uint8_t>, int64_t, TDefFrameHeader&, bool);
+
+    std::vector<uint8_t> buffer_;        // image, followed by the mask in mask mode
+    std::span<const uint8_t> stored_;    // encoding 0: the frame's own bytes
+    int64_t pixelCount_ = 0;
+    bool encoded_ = false;               // encodings 1 to 3
+    bool separateMask_ = false;
+};
+
+// Decodes the frame that starts at frameOffset in data. MaskWanted selects mask
+// mode: literal runs go to the image (initially 0), fill runs to the mask
+// (initially 255), and in encodings 2 and 3 a fill of value 5 to both. In plain
+// mode both runs go to one buffer, whose unreached pixels stay 0.
+// Raises EAssertionFailed("kvdef", 436) for an unknown encoding, EDefInvalid for
+// a frame that reads outside the data or has a negative or oversized size, and
+// EOutOfMemory when the buffer cannot be had.
+TDecodedFrame DecodeFrame(std::span<const uint8_t> data, int64_t frameOffset, TDefFrameHeader& header,
+                          bool MaskWanted);
+
+}  // namespace tovrel

@@ -1,0 +1,94 @@
+// The container: header, group records and their tables, flat frame numbering.
+#include "def/kvdef.h"
+
+#include <limits>
+
+#include "common/bytereader.h"
+#include "common/exceptions.h"
+#include "def/defformat.h"
+
+namespace tovrel {
+
+namespace df = defformat;
+
+namespace {
+
+[[noreturn]] void RaiseDefInvalid() { throw EDefInvalid(); }
+
+}  // namespace
+
+// The groups follow the header one after the other, each a 16-byte record and
+// then n names and n offsets. Every record and table must lie inside the data;
+// counts are taken as signed and a negative one is invalid, so no position can
+// run backwards or overflow (64-bit positions, bounded by the data's length).
+TKvDefWrapper::TKvDefWrapper(const TByteDynArray& data) : data_(data) {
+    const ByteReader reader(data_.Span(), RaiseDefInvalid);
+    const int64_t length = reader.Size();
+    if (length < df::kHeaderSize) RaiseDefInvalid();
+    const int64_t groupCount = reader.I32(df::kGroupCountOffset);
+    // Each group needs at least its record: a count beyond that cannot fit and
+    // is refused before the group tables are allocated.
+    if (groupCount < 0 || groupCount > (length - df::kHeaderSize) / df::kGroupRecordSize) RaiseDefInvalid();
+    groups_.reserve(static_cast<size_t>(groupCount));
+    groupNames_.reserve(static_cast<size_t>(groupCount));
+    groupOffsets_.reserve(static_cast<size_t>(groupCount));
+
+    int64_t position = df::kHeaderSize;
+    int64_t frames = 0;
+    for (int64_t g = 0; g < groupCount; ++g) {
+        groups_.push_back(position);
+        position += df::kGroupRecordSize;
+        if (position > length) RaiseDefInvalid();
+        const int64_t n = reader.I32(groups_.back() + df::kGroupFrameCountOffset);
+        if (n < 0) RaiseDefInvalid();
+        groupNames_.push_back(position);
+        position += df::kFrameNameSize * n;
+        groupOffsets_.push_back(position);
+        position += df::kFrameOffsetSize * n;
+        // Positions only grow, so checking each group's tables at once refuses
+        // exactly the files that a later record or the end would refuse.
+        if (position > length) RaiseDefInvalid();
+        frames += n;
+    }
+    if (frames > std::numeric_limits<int32_t>::max()) RaiseDefInvalid();
+    framesCount_ = static_cast<int32_t>(frames);
+}
+
+TKvDefWrapper::~TKvDefWrapper() = default;
+
+void TKvDefWrapper::BuildFrameOffsets() {
+    if (!frameOffsets_.empty()) return;
+    const ByteReader reader(data_.Span(), RaiseDefInvalid);
+    frameOffsets_.reserve(static_cast<size_t>(framesCount_));
+    for (size_t g = 0; g < groups_.size(); ++g) {
+        const int32_t n = reader.I32(groups_[g] + df::kGroupFrameCountOffset);
+        for (int32_t k = 0; k < n; ++k)
+            frameOffsets_.push_back(reader.I32(groupOffsets_[g] + df::kFrameOffsetSize * k));
+    }
+}
+
+void TKvDefWrapper::BuildFrameNames() {
+    if (!frameNames_.empty()) return;
+    const ByteReader reader(data_.Span(), RaiseDefInvalid);
+    frameNames_.reserve(static_cast<size_t>(framesCount_));
+    for (size_t g = 0; g < groups_.size(); ++g) {
+        const int32_t n = reader.I32(groups_[g] + df::kGroupFrameCountOffset);
+        for (int32_t k = 0; k < n; ++k) frameNames_.push_back(groupNames_[g] + df::kFrameNameSize * k);
+    }
+}
+
+void TKvDefWrapper::CheckIndex(int32_t index) const {
+    if (index < 0 || index >= framesCount_) throw ERangeError();
+}
+
+std::string TKvDefWrapper::GetFrameName(int32_t index) {
+    CheckIndex(index);
+    BuildFrameNames();
+    const ByteReader reader(data_.Span(), RaiseDefInvalid);
+    const std::span<const uint8_t> name = reader.Bytes(frameNames_[static_cast<size_t>(index)], df::kFrameNameSize);
+    size_t length = 0;
+    while (length < name.size() && name[length] != 0) ++length;
+    return std::string(reinterpret_cast<const char*>(name.data()), length);
+}
+
+}  // namespace tovrel

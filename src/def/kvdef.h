@@ -1,0 +1,99 @@
+// TKvDefWrapper: one DEF sprite read in place. Checks the container, numbers
+// the frames of all groups from 0, gives their names, palettes and offsets,
+// and draws frames into bitmaps (plain, image + mask, or 32-bit composite).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "common/bitmap.h"
+#include "common/bytearray.h"
+#include "def/bitmaparg.h"
+#include "platform/palette.h"
+
+namespace tovrel {
+
+class TKvDefWrapper {
+public:
+    // Called each time UserPalette has been built; may change its entries.
+    using TPaletteEvent = std::function<void(TKvDefWrapper& Sender, TLogPalette& Palette)>;
+
+    // Shares the caller's bytes (the caller may replace its own array later)
+    // and checks that the header and every group's tables lie inside them;
+    // raises EDefInvalid ("Def file is invalid") when they do not, or when a
+    // group or frame count is negative or the frames overflow 32 bits.
+    explicit TKvDefWrapper(const TByteDynArray& data);
+    ~TKvDefWrapper();
+    TKvDefWrapper(const TKvDefWrapper&) = delete;
+    TKvDefWrapper& operator=(const TKvDefWrapper&) = delete;
+
+    const TByteDynArray& Data() const { return data_; }
+    int32_t FramesCount() const { return framesCount_; }
+
+    // The name of frame index: its 13 bytes up to the first zero.
+    // An index outside 0..FramesCount() - 1 raises ERangeError.
+    std::string GetFrameName(int32_t index);
+
+    // Plain mode, as the jobs draw: the bitmap is remade as an 8-bit bitmap of
+    // the frame's full size with UserPalette, index 0 around the frame.
+    TBitmap& ExtractFrame(int32_t index, TBitmap& bitmap);
+    // The general form: bitmap may be nothing (a new bitmap is made and handed
+    // over), second nothing (plain), a bitmap (mask mode: image into bitmap,
+    // mask into second) or CompositeMarker (bitmap becomes the 32-bit
+    // composite). The marker may stand first: (marker, X) is (X, marker) and
+    // (marker, marker) is (nothing, marker).
+    TFrameBitmap ExtractFrame(int32_t index, TBitmapArg bitmap, TBitmapArg second = {});
+    // The same for the frame that starts at frameOffset in Data().
+    TFrameBitmap FrameToBitmap(int64_t frameOffset, TBitmapArg bitmap, TBitmapArg second = {});
+
+    // Decodes the frame and draws it into bitmap (UserPalette), or in mask mode
+    // into bitmap and maskBitmap (both FilePalette).
+    void DrawFrame(int64_t frameOffset, TBitmap& bitmap, TBitmap* maskBitmap);
+    // Target := 32-bit bitmap of the image's size; where the mask is 255 the
+    // FilePalette colour of the image's index, elsewhere the UserPalette colour
+    // of the mask's index. Image and mask are 8-bit bitmaps of one size, as
+    // DrawFrame makes them (others raise EInvalidGraphicOperation).
+    void ComposeFrame(TBitmap& target, const TBitmap& image, const TBitmap& mask);
+
+    // Palettes: FilePalette is the file's 256 colours as they stand, built on
+    // first need; UserPalette the same colours as OnPalette leaves them.
+    // Both are nullptr until first needed.
+    const TLogPalette* FilePalette() const { return filePalette_.get(); }
+    const TLogPalette* UserPalette() const { return userPalette_.get(); }
+    // Makes UserPalette anew from the file's colours and calls OnPalette.
+    void RebuildPalette();
+    TPaletteEvent OnPalette;
+
+    // The tables, as offsets into Data(): per group its record, first name and
+    // first frame offset; per frame (flat number) its offset and name.
+    const std::vector<int64_t>& Groups() const { return groups_; }
+    const std::vector<int64_t>& GroupNames() const { return groupNames_; }
+    const std::vector<int64_t>& GroupOffsets() const { return groupOffsets_; }
+    const std::vector<int32_t>& FrameOffsets() const { return frameOffsets_; }
+    const std::vector<int64_t>& FrameNames() const { return frameNames_; }
+    // Fill the flat tables on first use (nothing when already filled).
+    void BuildFrameOffsets();
+    void BuildFrameNames();
+
+private:
+    const TLogPalette& NeedFilePalette();
+    const TLogPalette& NeedUserPalette();
+    std::span<const uint8_t, 768> FileColours() const;
+    void CheckIndex(int32_t index) const;
+
+    TByteDynArray data_;
+    std::vector<int32_t> frameOffsets_;
+    std::vector<int64_t> frameNames_;
+    int32_t framesCount_ = 0;
+    std::unique_ptr<TLogPalette> userPalette_;
+    std::unique_ptr<TLogPalette> filePalette_;
+    std::vector<int64_t> groups_;
+    std::vector<int64_t> groupNames_;
+    std::vector<int64_t> groupOffsets_;
+};
+
+}  // namespace tovrel

@@ -1,0 +1,94 @@
+#include "jobs/archiveexport.h"
+
+#include <optional>
+
+#include "common/exceptions.h"
+#include "jobs/listname.h"
+#include "jobs/outputpath.h"
+#include "lod/lod.h"
+#include "platform/textfile.h"
+
+namespace tovrel {
+namespace {
+
+enum class RunEnd { LodError, Done };
+
+struct RunResult {
+    RunEnd end = RunEnd::Done;
+    uint64_t notWritten = 0;
+};
+
+std::string ProgressLine(std::string_view base, int64_t pass, int64_t passes, const std::string& name) {
+    return std::string(base) + " " + std::to_string(pass + 1) + "/" + std::to_string(passes) + " " + name;
+}
+
+// One run. Everything it creates (reader, list file) is released when it
+// returns, by success or by an exception.
+RunResult Run(const ProgramState& state, FrontEnd& frontEnd, uint16_t ListNumber, const ArchiveJobKind& kind,
+              ArchiveEntryExporter& exporter) {
+    TLOD lod;
+    lod.FileName = state.H3Path + "data\\" + std::string(kind.archiveName);
+    if (!lod.Open()) return {RunEnd::LodError, 0};
+
+    const bool listMode = ListNumber != kind.wholeArchiveMarker;
+    std::optional<platform::TextFile> list;
+    std::string baseName(kind.archiveName);
+    if (listMode) {
+        if (ListNumber >= state.ListFileNames.size()) throw ERangeError();
+        baseName = state.ListFileNames[ListNumber];
+        list.emplace(state.ListsDir + baseName);
+    }
+    const std::string outputBase = state.ExeFolder + OutputComponent(baseName) + "\\";
+
+    RunResult result;
+    const int64_t entries = lod.Count();
+    // Passes 0 to N: in whole-archive mode pass i looks at entry i (pass N at
+    // none); in list mode each pass reads one line, so at most N + 1 lines.
+    for (int64_t pass = 0; pass <= entries; ++pass) {
+        std::string name;
+        int64_t index = 0;
+        if (listMode) {
+            if (list->Eof()) break;
+            std::optional<std::string> cut = CutListName(list->ReadLine(), kind.listLetters);
+            if (!cut) continue;
+            const int32_t found = lod.FindFile(*cut);
+            if (found < 0) continue;
+            name = std::move(*cut);
+            index = found;
+        } else {
+            if (pass == entries) continue;
+            name = LodEntryName(lod.Entry(static_cast<int32_t>(pass)));
+            if (!kind.selectsEntryName(name)) continue;
+            index = pass;
+        }
+        frontEnd.ShowProgress(ProgressLine(baseName, pass, entries + (listMode ? 1 : 0), name));
+        result.notWritten += exporter.Export(lod, index, name, outputBase);
+    }
+    return result;
+}
+
+}  // namespace
+
+std::string DoneCaption(uint64_t notWritten) {
+    if (notWritten == 0) return std::string(kCaptionDone);
+    return std::string(kCaptionDone) + " (" + std::to_string(notWritten) + " not written)";
+}
+
+void RunArchiveExport(const ProgramState& state, FrontEnd& frontEnd, uint16_t ListNumber, const ArchiveJobKind& kind,
+                      ArchiveEntryExporter& exporter) noexcept {
+    std::string caption;
+    try {
+        const RunResult result = Run(state, frontEnd, ListNumber, kind, exporter);
+        caption = result.end == RunEnd::LodError ? std::string(kind.lodErrorCaption) : DoneCaption(result.notWritten);
+    } catch (...) {
+        // Errors of ours and foreign ones (std::bad_alloc) alike end the run.
+        caption = std::string(kCaptionError);
+    }
+    try {
+        frontEnd.SetCaption(caption);
+    } catch (...) {
+        // A front end that cannot show the caption has nothing else to show it with.
+    }
+}
+
+}  // namespace tovrel

@@ -1,0 +1,48 @@
+// The skeleton shared by the sprite archive and bitmap archive jobs: open the
+// archive, choose whole-archive or list mode, make the passes, select at most
+// one entry per pass, hand it to the job's exporter, and report the outcome
+// in the caption once, at the end. Every error is consumed here.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "app/frontend.h"
+#include "app/programstate.h"
+
+namespace tovrel {
+
+class TLOD;
+
+// What one job does with a selected entry.
+class ArchiveEntryExporter {
+public:
+    virtual ~ArchiveEntryExporter() = default;
+    // Exports entry `index` of the opened archive, named `name` (the index's
+    // spelling in whole-archive mode, the list's in list mode), below
+    // `outputBase` (the root + the archive's or list's folder + "\").
+    // Returns how many outputs it could not write because their folder could
+    // not be created.
+    virtual uint64_t Export(TLOD& lod, int64_t index, const std::string& name, const std::string& outputBase) = 0;
+};
+
+struct ArchiveJobKind {
+    std::string_view archiveName;       // SpriteLod or BitmapLod
+    uint16_t wholeArchiveMarker;        // WholeSpriteArchive or WholeBitmapArchive
+    std::string_view lodErrorCaption;   // the caption when the archive cannot be opened
+    std::string_view listLetters;       // "def" or "pcx"
+    bool (*selectsEntryName)(std::string_view entryName);  // whole-archive selection
+};
+
+inline constexpr std::string_view kCaptionDone = "Tovrel - done !";
+inline constexpr std::string_view kCaptionError = "Tovrel - ERROR";
+
+// "Tovrel - done !" or, when outputs were skipped, "Tovrel - done ! (N not written)".
+std::string DoneCaption(uint64_t notWritten);
+
+// Runs the job to its end; never raises.
+void RunArchiveExport(const ProgramState& state, FrontEnd& frontEnd, uint16_t ListNumber, const ArchiveJobKind& kind,
+                      ArchiveEntryExporter& exporter) noexcept;
+
+}  // namespace tovrel

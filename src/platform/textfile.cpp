@@ -1,0 +1,56 @@
+#include "platform/textfile.h"
+
+#include "common/exceptions.h"
+#include "common/kvsysutils.h"
+
+namespace tovrel::platform {
+
+TextFile::TextFile(const std::string& path) : block_(kBlockSize) {
+    file_ = CreateFile(path, kGenericRead, kFileShareRead, Disposition::OpenExisting);
+    if (!file_.Valid()) {
+        const int code = LastOSError();
+        throw EFOpenError(FullPath(path), OSErrorText(code));
+    }
+}
+
+int TextFile::Peek() {
+    if (pos_ == end_) {
+        if (endOfFile_ || !file_.Valid()) return -1;
+        const int64_t got = file_.Read(block_.data(), static_cast<int64_t>(block_.size()));
+        if (got < 0) RaiseOSError();
+        pos_ = 0;
+        end_ = static_cast<size_t>(got);
+        if (got == 0) {
+            endOfFile_ = true;
+            return -1;
+        }
+    }
+    return block_[pos_];
+}
+
+int TextFile::Take() {
+    const int c = Peek();
+    if (c >= 0) ++pos_;
+    return c;
+}
+
+bool TextFile::Eof() {
+    const int c = Peek();
+    return c < 0 || c == kCtrlZ;
+}
+
+std::string TextFile::ReadLine() {
+    std::string line;
+    if (Eof()) return line;
+    bool textEnded = false;  // Ctrl+Z seen: the rest of the line is skipped
+    for (int c = Take(); c >= 0 && c != '\n'; c = Take()) {
+        if (c == '\r') continue;  // before LF part of the line end, elsewhere dropped
+        if (c == kCtrlZ) textEnded = true;
+        if (!textEnded && line.size() < kMaxLineLength) line.push_back(static_cast<char>(c));
+    }
+    return line;
+}
+
+void TextFile::Close() { file_.Close(); }
+
+}  // namespace tovrel::platform

@@ -1,0 +1,502 @@
+// The three export jobs end to end: installations built with the writers in
+// a scratch folder, the jobs run over them, and the output trees, the BMP
+// files' pixels, the captions and the errors checked.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "app/programstate.h"
+#include "common/exceptions.h"
+#include "jobs/exportjobs.h"
+#include "support/jobs_support.h"
+#include "support/test_support.h"
+#include "writers/defwriter.h"
+#include "writers/lodimagewriter.h"
+#include "writers/lodwriter.h"
+
+namespace tovrel {
+namespace {
+
+namespace tt = tovrel::testing;
+using writers::LodWriterEntry;
+using Strings = std::vector<std::string>;
+
+struct FrameSpec {
+    std::string name;
+    int32_t encoding = 1;
+    int32_t fullW = 8, fullH = 6, w = 8, h = 6, left = 0, top = 0;
+    int seed = 0;
+};
+
+writers::DefFrame MakeFrame(const FrameSpec& s) {
+    writers::DefFrame f;
+    f.Name = s.name;
+    f.Encoding = s.encoding;
+    f.FullWidth = s.fullW;
+    f.FullHeight = s.fullH;
+    f.Width = s.w;
+    f.Height = s.h;
+    f.LeftMargin = s.left;
+    f.TopMargin = s.top;
+    f.Pixels = tt::TestPicture(s.w, s.h, s.seed);
+    return f;
+}
+
+std::vector<uint8_t> Sprite(const std::vector<FrameSpec>& frames) {
+    writers::DefSprite sprite;
+    sprite.Palette = writers::TestPalette();
+    writers::DefGroup group;
+    for (const FrameSpec& s : frames) {
+        group.Frames.push_back(MakeFrame(s));
+        sprite.Width = s.fullW;
+        sprite.Height = s.fullH;
+    }
+    sprite.Groups.push_back(group);
+    return writers::WriteDef(sprite);
+}
+
+// A sprite with one ordinary frame named after it.
+std::vector<uint8_t> OneFrameSprite(const std::string& frameName, int seed = 0) {
+    return Sprite({{frameName, 1, 8, 6, 8, 6, 0, 0, seed}});
+}
+
+// The BMP a frame must give: 8 bits, the sprite's full size and palette,
+// index 0 around the frame's picture.
+void ExpectFrameBmp(const std::string& path, const FrameSpec& s) {
+    SCOPED_TRACE(path);
+    const tt::DecodedBmp bmp = tt::ReadBmp(path);
+    ASSERT_EQ(bmp.bitsPerPixel, 8);
+    ASSERT_EQ(bmp.width, s.fullW);
+    ASSERT_EQ(bmp.height, s.fullH);
+    const auto palette = writers::TestPalette();
+    for (size_t i = 0; i < 256; ++i)
+        ASSERT_EQ(bmp.palette[i], (std::array<uint8_t, 3>{palette[3 * i], palette[3 * i + 1], palette[3 * i + 2]}));
+    const std::vector<uint8_t> picture = tt::TestPicture(s.w, s.h, s.seed);
+    for (int32_t y = 0; y < s.fullH; ++y)
+        for (int32_t x = 0; x < s.fullW; ++x) {
+            const bool inside = x >= s.left && x < s.left + s.w && y >= s.top && y < s.top + s.h;
+            const uint8_t expected = inside ? picture[static_cast<size_t>((y - s.top) * s.w + (x - s.left))] : 0;
+            ASSERT_EQ(bmp.rows[static_cast<size_t>(y)][static_cast<size_t>(x)], expected) << x << "," << y;
+        }
+}
+
+std::vector<uint8_t> Image8(int32_t w, int32_t h, int seed) {
+    const auto palette = writers::TestPalette();
+    return writers::LodImage8(w, h, tt::TestPicture(w, h, seed), palette);
+}
+
+std::vector<uint8_t> Bgr(int32_t w, int32_t h, int seed) { return tt::TestPicture(3 * w, h, seed); }
+
+std::vector<uint8_t> Image24(int32_t w, int32_t h, int seed) { return writers::LodImage24(w, h, Bgr(w, h, seed)); }
+
+void ExpectImage8(const std::string& path, int32_t w, int32_t h, int seed) {
+    SCOPED_TRACE(path);
+    const tt::DecodedBmp bmp = tt::ReadBmp(path);
+    ASSERT_EQ(bmp.bitsPerPixel, 8);
+    ASSERT_EQ(bmp.width, w);
+    ASSERT_EQ(bmp.height, h);
+    const auto palette = writers::TestPalette();
+    for (size_t i = 0; i < 256; ++i)
+        ASSERT_EQ(bmp.palette[i], (std::array<uint8_t, 3>{palette[3 * i], palette[3 * i + 1], palette[3 * i + 2]}));
+    const std::vector<uint8_t> picture = tt::TestPicture(w, h, seed);
+    for (int32_t y = 0; y < h; ++y)
+        EXPECT_EQ(bmp.rows[static_cast<size_t>(y)],
+                  std::vector<uint8_t>(picture.begin() + y * w, picture.begin() + (y + 1) * w));
+}
+
+void ExpectImage24(const std::string& path, int32_t w, int32_t h, int seed) {
+    SCOPED_TRACE(path);
+    const tt::DecodedBmp bmp = tt::ReadBmp(path);
+    ASSERT_EQ(bmp.bitsPerPixel, 24);
+    ASSERT_EQ(bmp.width, w);
+    ASSERT_EQ(bmp.height, h);
+    const std::vector<uint8_t> bgr = Bgr(w, h, seed);
+    for (int32_t y = 0; y < h; ++y)
+        EXPECT_EQ(bmp.rows[static_cast<size_t>(y)],
+                  std::vector<uint8_t>(bgr.begin() + y * 3 * w, bgr.begin() + (y + 1) * 3 * w));
+}
+
+class JobsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        out = dir / "out/";
+        state.ExeFolder = out;
+        state.H3Path = dir / "game\\";
+        state.SpriteLod = "h3sprite.lod";
+        state.BitmapLod = "h3bitmap.lod";
+        state.ListsDir = dir / "lists\\";
+        state.ConfigOk = true;
+        state.ListsOk = true;
+    }
+
+    void WriteSprites(std::vector<LodWriterEntry> entries) {
+        writers::WriteLod(dir / "game/data/h3sprite.lod", std::move(entries));
+    }
+    void WriteImages(std::vector<LodWriterEntry> entries) {
+        writers::WriteLod(dir / "game/data/h3bitmap.lod", std::move(entries));
+    }
+    uint16_t AddList(const std::string& name, const std::string& text) {
+        tt::WriteFileText(dir / "lists/" + name, text);
+        state.ListFileNames.push_back(name);
+        return static_cast<uint16_t>(state.ListFileNames.size() - 1);
+    }
+    // Files below the output root, "/"-separated, sorted.
+    Strings Output() const { return tt::PathExists(out) ? tt::ListTree(out) : Strings{}; }
+    // Nothing was written beside the inputs but below the output root.
+    void ExpectNothingOutsideRoot() const {
+        for (const std::string& p : tt::ListEverything(dir.Path()))
+            EXPECT_TRUE(p.starts_with("out/") || p.starts_with("game/") || p.starts_with("lists/"))
+                << "written outside the root: " << p;
+    }
+    void MapObject(const std::string& name, uint8_t type) {
+        TMapObject object;
+        object.Name = name;
+        object.TypeNo = type;
+        state.MapObjects.push_back(object);
+        state.ObjectsCount = static_cast<uint16_t>(state.MapObjects.size());
+    }
+
+    tt::TempDir dir;
+    std::string out;
+    ProgramState state;
+    tt::RecordingFrontEnd frontEnd;
+};
+
+// ---------------------------------------------------------------- sprites
+
+TEST_F(JobsTest, WholeSpriteArchiveExportsEveryDefEntryInEveryEncoding) {
+    const std::vector<FrameSpec> a = {{"a0.pcx", 0, 8, 6, 8, 6, 0, 0, 1}, {"a1.pcx", 1, 10, 7, 4, 3, 5, 2, 2}};
+    const std::vector<FrameSpec> b = {{"b0.pcx", 2, 9, 5, 6, 4, 1, 1, 3}, {"b1.pcx", 3, 40, 4, 32, 3, 4, 1, 4}};
+    WriteSprites({{"a.def", Sprite(a), false},
+                  {"B.DEF", Sprite(b), true},
+                  {"c.Def", OneFrameSprite("c.pcx"), false},   // mixed case: not a sprite here
+                  {"d.pcx", OneFrameSprite("d.pcx"), false},
+                  {"e.txt", {1, 2, 3}, true},
+                  {"empty.def", Sprite({}), false},            // no frames: no folder
+                  {"twice.def", Sprite({{"same.pcx", 1, 8, 6, 8, 6, 0, 0, 5}, {"same.bmp", 0, 8, 6, 8, 6, 0, 0, 6}}),
+                   true}});
+    ExportSpriteLod(state, frontEnd, WholeSpriteArchive);
+
+    EXPECT_EQ(frontEnd.captions, Strings{"Tovrel - done !"});
+    EXPECT_EQ(Output(), (Strings{"h3sprite/B/b0.bmp", "h3sprite/B/b1.bmp", "h3sprite/a/a0.bmp", "h3sprite/a/a1.bmp",
+                                 "h3sprite/twice/same.bmp"}));
+    for (const FrameSpec& s : a) ExpectFrameBmp(out + "h3sprite/a/" + s.name.substr(0, 2) + ".bmp", s);
+    for (const FrameSpec& s : b) ExpectFrameBmp(out + "h3sprite/B/" + s.name.substr(0, 2) + ".bmp", s);
+    // Two frames of one name: the later one stays.
+    ExpectFrameBmp(out + "h3sprite/twice/same.bmp", {"same.bmp", 0, 8, 6, 8, 6, 0, 0, 6});
+    EXPECT_EQ(frontEnd.progress.size(), 4u);  // one line per selected sprite
+}
+
+TEST_F(JobsTest, ArchiveThatCannotBeOpenedEndsWithTheLodError) {
+    struct Case {
+        const char* what;
+        bool sprites;
+        bool listMode;
+        const char* caption;
+    };
+    for (const Case& c : {Case{"sprites whole", true, false, "Tovrel LOD error"},
+                          Case{"sprites list", true, true, "Tovrel LOD error"},
+                          Case{"images whole", false, false, "Tovrel - LOD error"},
+                          Case{"images list", false, true, "Tovrel - LOD error"}}) {
+        SCOPED_TRACE(c.what);
+        tt::RecordingFrontEnd fe;
+        state.ListFileNames = {"missing.sll"};  // not even opened
+        if (c.sprites)
+            ExportSpriteLod(state, fe, c.listMode ? 0 : WholeSpriteArchive);
+        else
+            ExportBitmapLod(state, fe, c.listMode ? 0 : WholeBitmapArchive);
+        EXPECT_EQ(fe.captions, Strings{c.caption});
+        EXPECT_FALSE(tt::PathExists(out));
+    }
+    // An archive cut inside its index cannot be opened either.
+    tt::WriteFileBytes(dir / "game/data/h3sprite.lod", std::vector<uint8_t>(12 + 80, 0xff));
+    ExportSpriteLod(state, frontEnd, WholeSpriteArchive);
+    EXPECT_EQ(frontEnd.captions, Strings{"Tovrel LOD error"});
+}
+
+TEST_F(JobsTest, SpriteListCutsEachLineAndLooksTheNameUp) {
+    WriteSprites({{"avwattak.def", OneFrameSprite("att.pcx", 1), false},
+                  {"b.def", OneFrameSprite("bb.pcx", 2), true},
+                  {"undef", OneFrameSprite("u.pcx", 3), false},
+                  {"undefined.def", OneFrameSprite("v.pcx", 4), false},
+                  {"f1.txt", {}, false},  // entries enough for every line to be read
+                  {"f2.txt", {}, false},
+                  {"f3.txt", {}, false}});
+    const uint16_t list = AddList("mine.sll",
+                                  "avwattak.def and some words\r\n"
+                                  "  avwattak.def\r\n"       // blanks belong to the name: not found
+                                  "\r\n"                     // names nothing
+                                  "nothing here\n"
+                                  "B.DeF\n"                  // found without regard to case, spelled as listed
+                                  "undefined.def\n"          // cut after the first d, e, f: "undef"
+                                  "avwattak.def");
+    ExportSpriteLod(state, frontEnd, list);
+    EXPECT_EQ(frontEnd.captions, Strings{"Tovrel - done !"});
+    EXPECT_EQ(Output(), (Strings{"mine/B/bb.bmp", "mine/avwattak/att.bmp", "mine/u/u.bmp"}));
+    ExpectFrameBmp(out + "mine/B/bb.bmp", {"bb.pcx", 1, 8, 6, 8, 6, 0, 0, 2});
+    EXPECT_EQ(frontEnd.progress.size(), 4u);  // avwattak twice, B, undef
+}
+
+TEST_F(JobsTest, SpriteListIsReadUpToLineNPlusOne) {
+    WriteSprites({{"a.def", OneFrameSprite("a.pcx"), false}, {"b.def", OneFrameSprite("b.pcx"), false}});
+    // N = 2: three lines are read; the fourth, the only one that names a sprite, is not.
+    ExportSpriteLod(state, frontEnd, AddList("l.sll", "x\ny\nz\na.def\n"));
+    EXPECT_EQ(frontEnd.captions, Strings{"Tovrel - done !"});
+    EXPECT_EQ(Output(), Strings{});
+}
+
+TEST_F(JobsTest, InvalidSpriteStopsTheRunAndKeepsWhatWasWritten) {
+    WriteSprites({{"a.def", OneFrameSprite("a.pcx"), false},
+                  {"b.def", std::vector<uint8_t>(100, 7), false},
+                  {"c.def", OneFrameSprite("c.pcx"), false}});
+    ExportSpriteLod(state, frontEnd, WholeSpriteArchive);
+    EXPECT_EQ(frontEnd.captions, Strings{"Tovrel - ERROR"});
+    EXPECT_EQ(Output(), Strings{"h3sprite/a/a.bmp"});
+
+    // The list file vanished after start-up: the open error ends the run.
+    tt::RecordingFrontEnd fe;
+    state.ListFileNames = {"gone.sll"};
+    ExportSpriteLod(state, fe, 0);
+    EXPECT_EQ(fe.captions, Strings{"Tovrel - ERROR"});
+}
+
+TEST_F(JobsTest, FramesWhoseFolderCannotBeCreatedAreCounted) {
+    WriteSprites({{"a.def", Sprite({{"a0.pcx"}, {"a1.pcx"}}), false},
+                  {"b.def", OneFrameSprite("b.pcx"), false}});
+    tt::WriteFileText(out + "h3sprite/a", "a file where the folder a must go");
+    ExportSpriteLod(state, frontEnd, WholeSpriteArchive);
+    EXPECT_EQ(frontEnd.captions, Strings{"Tovrel - done ! (2 not written)"});
+    EXPECT_EQ(Output(), (Strings{"h3sprite/a", "h3sprite/b/b.bmp"}));
+}
+
+// A front end whose progress display runs out of memory: a foreign exception
+// inside the run.
+class OutOfMemoryFrontEnd : public tt::RecordingFrontEnd {
+public:
+    void ShowProgress(const std::string&) override { throw std::bad_alloc(); }
+};
+
+TEST_F(JobsTest, ForeignExceptionsEndTheArchiveJobsWithTheErrorCaption) {
+    WriteSprites({{"a.def", OneFrameSprite("a.pcx"), false}});
+    OutOfMemoryFrontEnd fe;
+    EXPECT_NO_THROW(ExportSpriteLod(state, fe, WholeSpriteArchive));
+    EXPECT_EQ(fe.captions, Strings{"Tovrel - ERROR"});
+}
+
+TEST_F(JobsTest, ArchivesOfMoreThan65536EntriesAreExportedWhole) {
+    std::vector<LodWriterEntry> entries;
+    for (int i = 0; i < 65540; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "e%05d.txt", i);
+        entries.push_back({name, {}, false});
+    }
+    entries.push_back({"zz.def", OneFrameSprite("zz.pcx"), true});  // index 65540
+    WriteSprites(std::move(entries));
+    ExportSpriteLod(state, frontEnd, WholeSpriteArchive);
+    EXPECT_EQ(frontEnd.captions, Strings{"Tovrel - done !"});
+    EXPECT_EQ(Output(), Strings{"h3sprite/zz/zz.bmp"});
+
+    tt::RecordingFrontEnd fe;
+    ExportSpriteLod(state, fe, AddList("z.sll", "ZZ.DEF\n"));
+    EXPECT_EQ(fe.captions, Strings{"Tovrel - done !"});
+    EXPECT_TRUE(tt::PathExists(out + "z/ZZ/zz.bmp"));
+}
+
+TEST_F(JobsTest, HostileSpriteNamesStayBelowTheRoot) {
+    WriteSprites({{"..\\..\\x.def", OneFrameSprite("..\\..\\f.pcx"), false},
+                  {"/etc/x.def", OneFrameSprite("/tmp/g.pcx"), false},
+                  {"...def", OneFrameSprite("...pcx"), false},
+                  {"a/b.def", OneFrameSprite(std::string("c\td\x01.pcx")), false}});
+    ExportSpriteLod(state, frontEnd, WholeSpriteArchive);
+    EXPECT_EQ(frontEnd.captions, Strings{"Tovrel - done !"});
+    EXPECT_EQ(Output(), (Strings{"h3sprite/.._.._x/.._.._f.bmp", "h3sprite/__/__.bmp", "h3sprite/_etc_x/_tmp_g.bmp",
+                                 "h3sprite/a_b/c_d_.bmp"}));
+
+    tt::RecordingFrontEnd fe;
+    ExportSpriteLod(state, fe, AddList("..sll", "..\\..\\X.DEF\n/etc/x.def\n"));
+    EXPECT_EQ(fe.captions, Strings{"Tovrel - done !"});
+    EXPECT_TRUE(tt::PathExists(out + "_/.._.._X/.._.._f.bmp"));
+    EXPECT_TRUE(tt::PathExists(out + "_/_etc_x/_tmp_g.bmp"));
+    ExpectNothingOutsideRoot();
+}
+
+TEST_F(JobsTest, ASecondRunWritesTheSameFilesAgain) {
+    WriteSprites({{"a.def", OneFrameSprite("a.pcx", 9), false}});
+    ExportSpriteLod(state, frontEnd, WholeSpriteArchive);
+    tt::WriteFileText(out + "h3sprite/a/a.bmp", "stale");
+    ExportSpriteLod(state, frontEnd, WholeSpriteArchive);
+    EXPECT_EQ(frontEnd.captions, (Strings{"Tovrel - done !", "Tovrel - done !"}));
+    ExpectFrameBmp(out + "h3sprite/a/a.bmp", {"a.pcx", 1, 8, 6, 8, 6, 0, 0, 9});
+}
+
+// ------------------------------------------------------------ map objects
+
+TEST_F(JobsTest, MapObjectsAreSortedByTypeAndObject) {
+    WriteSprites({{"avwattak.def", Sprite({{"f0.pcx", 0, 8, 6, 8, 6, 0, 0, 1}, {"f1.pcx", 3, 33, 4, 32, 2, 1, 1, 2}}),
+                   true},
+                  {"tree.def", OneFrameSprite("t.pcx", 3), false},
+                  {"none.def", Sprite({}), false}});
+    state.TypeNames[5] = "Monsters";
+    state.TypeNames[7] = "Trees";
+    MapObject("AVWATTAK.DEF", 5);
+    MapObject("tree.def", 7);
+    MapObject("tree.def", 5);   // the same sprite in two type folders
+    MapObject("none.def", 7);   // no frames: nothing
+    ExportMapObjects(state, frontEnd);
+    EXPECT_EQ(frontEnd.captions, Strings{"Tovrel - done !"});
+    EXPECT_EQ(Output(), (Strings{"mapobjects/Monsters/AVWATTAK/f0.bmp", "mapobjects/Monsters/AVWATTAK/f1.bmp",
+                                 "mapobjects/Monsters/tree/t.bmp", "mapobjects/Trees/tree/t.bmp"}));
+    ExpectFrameBmp(out + "mapobjects/Monsters/AVWATTAK/f1.bmp", {"f1.pcx", 3, 33, 4, 32, 2, 1, 1, 2});
+    EXPECT_EQ(frontEnd.progress.size(), 4u);
+}
+
+TEST_F(JobsTest, MapObjectsWithoutGameFolderOrArchiveShowTheLodError) {
+    MapObject("tree.def", 0);
+    ExportMapObjects(state, frontEnd);  // no game folder
+    tt::WriteFileText(dir / "game/readme.txt", "no data folder");
+    ExportMapObjects(state, frontEnd);  // no archive
+    EXPECT_EQ(frontEnd.captions, (Strings{"Tovrel - LOD error", "Tovrel - LOD error"}));
+    EXPECT_FALSE(tt::PathExists(out));
+}
+
+TEST_F(JobsTest, MapObjectsErrorsPassOnAfterTheObjectsBefore) {
+    WriteSprites({{"a.def", OneFrameSprite("a.pcx"), false}, {"bad.def", {1, 2, 3}, false}});
+    MapObject("a.def", 1);
+    MapObject("missing.def", 1);
+    MapObject("a.def", 2);
+    EXPECT_THROW(ExportMapObjects(state, frontEnd), ELodException);
+    EXPECT_EQ(Output(), Strings{"mapobjects/_/a/a.bmp"});  // empty type names are "_"
+    EXPECT_EQ(frontEnd.captions, Strings{});
+
+    state.MapObjects[1].Name = "bad.def";
+    try {
+        ExportMapObjects(state, frontEnd);
+        FAIL() << "no error";
+    } catch (const EReadError& e) {
+        EXPECT_STREQ(e.what(), "Def file is invalid");
+    }
+
+    // A frame that cannot be saved: the file-creation error.
+    state.MapObjects[1].Name = "a.def";
+    state.TypeNames[2] = "two";
+    tt::WriteFileText(out + "mapobjects/two/a", "a file where the folder must go");
+    EXPECT_THROW(ExportMapObjects(state, frontEnd), EFCreateError);
+
+    // Foreign exceptions become the program's own.
+    OutOfMemoryFrontEnd fe;
+    try {
+        ExportMapObjects(state, fe);
+        FAIL() << "no error";
+    } catch (const EOutOfMemory& e) {
+        EXPECT_STREQ(e.what(), "Out of memory");
+    }
+}
+
+TEST_F(JobsTest, MapObjectsWithCountZeroWriteNothing) {
+    WriteSprites({{"a.def", OneFrameSprite("a.pcx"), false}});
+    ExportMapObjects(state, frontEnd);
+    EXPECT_EQ(frontEnd.captions, Strings{"Tovrel - done !"});
+    EXPECT_FALSE(tt::PathExists(out));
+}
+
+TEST_F(JobsTest, HostileMapObjectNamesStayBelowTheRoot) {
+    WriteSprites({{"../../x.def", OneFrameSprite("../g.pcx"), false}, {"/etc/x.def", OneFrameSprite("..pcx"), false}});
+    state.TypeNames[1] = "..";
+    state.TypeNames[2] = "../../up";
+    MapObject("../../x.def", 1);
+    MapObject("/etc/x.def", 2);
+    ExportMapObjects(state, frontEnd);
+    EXPECT_EQ(frontEnd.captions, Strings{"Tovrel - done !"});
+    EXPECT_EQ(Output(), (Strings{"mapobjects/.._.._up/_etc_x/_.bmp", "mapobjects/__/.._.._x/.._g.bmp"}));
+    ExpectNothingOutsideRoot();
+}
+
+// ----------------------------------------------------------------- images
+
+TEST_F(JobsTest, WholeBitmapArchiveExportsEveryImageEntry) {
+    WriteImages({{"x.pcx", Image8(3, 2, 1), false},
+                 {"Y.PCX", Image24(5, 3, 2), true},
+                 {"z.PcX", Image8(4, 4, 3), true},
+                 {"w.def", {1, 2}, false},
+                 {"v.pc", Image8(1, 1, 0), false},
+                 {"pcx", Image8(1, 1, 4), false}});  // the name is all extension: "_"
+    ExportBitmapLod(state, frontEnd, WholeBitmapArchive);
+    EXPECT_EQ(frontEnd.captions, Strings{"Tovrel - done !"});
+    EXPECT_EQ(Output(), (Strings{"h3bitmap/Y.bmp", "h3bitmap/_.bmp", "h3bitmap/x.bmp", "h3bitmap/z.bmp"}));
+    ExpectImage8(out + "h3bitmap/x.bmp", 3, 2, 1);
+    ExpectImage24(out + "h3bitmap/Y.bmp", 5, 3, 2);
+    ExpectImage8(out + "h3bitmap/z.bmp", 4, 4, 3);
+    EXPECT_EQ(frontEnd.progress.size(), 4u);
+}
+
+TEST_F(JobsTest, BitmapListCutsEachLineAndLooksTheNameUp) {
+    WriteImages({{"x.pcx", Image8(3, 2, 1), false}, {"y.pcx", Image24(2, 2, 2), true}, {"a.txt", {}, false},
+                 {"b.txt", {}, false}});
+    const uint16_t list = AddList("pics.bll", "x.pcx and words\r\nnothing\n  y.pcx\nY.Pcx\nx.pcx\n");
+    ExportBitmapLod(state, frontEnd, list);
+    EXPECT_EQ(frontEnd.captions, Strings{"Tovrel - done !"});
+    EXPECT_EQ(Output(), (Strings{"pics/Y.bmp", "pics/x.bmp"}));
+    ExpectImage24(out + "pics/Y.bmp", 2, 2, 2);
+    EXPECT_EQ(frontEnd.progress.size(), 3u);
+}
+
+TEST_F(JobsTest, InvalidImageStopsTheRunAndKeepsWhatWasWritten) {
+    WriteImages({{"a.pcx", Image8(2, 2, 1), false},
+                 {"b.pcx", writers::LodImageRaw(10, 3, 3), false},
+                 {"c.pcx", Image8(2, 2, 2), false}});
+    ExportBitmapLod(state, frontEnd, WholeBitmapArchive);
+    EXPECT_EQ(frontEnd.captions, Strings{"Tovrel - ERROR"});
+    EXPECT_EQ(Output(), Strings{"h3bitmap/a.bmp"});
+}
+
+TEST_F(JobsTest, ImagesWhoseFolderCannotBeCreatedAreCounted) {
+    WriteImages({{"a.pcx", Image8(2, 2, 1), false}, {"b.pcx", {}, false}, {"c.def", {}, false}});
+    tt::WriteFileText(out + "h3bitmap", "a file where the folder must go");
+    ExportBitmapLod(state, frontEnd, WholeBitmapArchive);
+    // b.pcx is no image, but it is skipped before it is extracted.
+    EXPECT_EQ(frontEnd.captions, Strings{"Tovrel - done ! (2 not written)"});
+    EXPECT_EQ(Output(), Strings{"h3bitmap"});
+}
+
+TEST_F(JobsTest, ForeignExceptionsEndTheBitmapJobWithTheErrorCaption) {
+    WriteImages({{"a.pcx", Image8(2, 2, 1), false}});
+    OutOfMemoryFrontEnd fe;
+    EXPECT_NO_THROW(ExportBitmapLod(state, fe, WholeBitmapArchive));
+    EXPECT_EQ(fe.captions, Strings{"Tovrel - ERROR"});
+}
+
+TEST_F(JobsTest, BitmapArchivesOfMoreThan65536EntriesAreExportedWhole) {
+    std::vector<LodWriterEntry> entries;
+    for (int i = 0; i < 65537; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "e%05d.txt", i);
+        entries.push_back({name, {}, false});
+    }
+    entries.push_back({"zz.pcx", Image8(2, 1, 5), true});
+    WriteImages(std::move(entries));
+    ExportBitmapLod(state, frontEnd, WholeBitmapArchive);
+    EXPECT_EQ(frontEnd.captions, Strings{"Tovrel - done !"});
+    EXPECT_EQ(Output(), Strings{"h3bitmap/zz.bmp"});
+    ExpectImage8(out + "h3bitmap/zz.bmp", 2, 1, 5);
+}
+
+TEST_F(JobsTest, HostileImageNamesStayBelowTheRoot) {
+    WriteImages({{"..\\..\\x.pcx", Image8(1, 1, 1), false},
+                 {"/etc/y.pcx", Image8(1, 1, 2), false},
+                 {"...pcx", Image8(1, 1, 3), false}});
+    ExportBitmapLod(state, frontEnd, WholeBitmapArchive);
+    EXPECT_EQ(frontEnd.captions, Strings{"Tovrel - done !"});
+    EXPECT_EQ(Output(), (Strings{"h3bitmap/.._.._x.bmp", "h3bitmap/__.bmp", "h3bitmap/_etc_y.bmp"}));
+
+    tt::RecordingFrontEnd fe;
+    ExportBitmapLod(state, fe, AddList("\x01.bll", "..\\..\\X.PCX\n"));
+    EXPECT_EQ(fe.captions, Strings{"Tovrel - done !"});
+    EXPECT_EQ(tt::ListTree(out + "_"), Strings{".._.._X.bmp"});
+    ExpectNothingOutsideRoot();
+}
+
+}  // namespace
+}  // namespace tovrel

@@ -17,8 +17,7 @@
 #include "writers/lodimagewriter.h"
 #include "writers/lodwriter.h"
 
-// These tests need the window's logic (UformTovrel) and the command line; the
-// build defines TOVREL_CLI_PATH once both are there.
+// The build defines TOVREL_CLI_PATH when it builds tovrel-cli.
 #ifdef TOVREL_CLI_PATH
 
 namespace tovrel {

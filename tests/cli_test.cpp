@@ -100,7 +100,7 @@ TEST_F(DispatchTest, MapObjectsErrorGoesToTheErrorBoxAndTheNextStartWorks) {
     ASSERT_EQ(frontEnd.errorBoxes.size(), 1u);
     EXPECT_EQ(frontEnd.errorBoxes[0].rfind("List index out of bounds (", 0), 0u) << frontEnd.errorBoxes[0];
     EXPECT_EQ(frontEnd.Caption(), "Tovrel");
-    EXPECT_TRUE(tt::PathExists(dir / "out/mapobjects/_/a/a.bmp"));  // the object before it
+    EXPECT_TRUE(tt::PathExists(dir / "out/mapobjects/a/a.bmp"));  // the object before it
     form.CBlistsChange(EntryIndex("WholeH3bitmaplod"));
     form.BstartClick();
     EXPECT_EQ(frontEnd.Caption(), "Tovrel - done !");
@@ -368,6 +368,16 @@ TEST_F(CliTest, ConfigurationIsReadFromTheCurrentFolderOnly) {
     const CliRun r = RunCli(root, {"--root", root, "2"}, scratch);
     EXPECT_EQ(r.status, 3);
     EXPECT_EQ(Lines(r.out), Strings{"Tovrel - config error!"});
+}
+
+TEST_F(CliTest, StartUpErrorBoxKeepsTheDesignCaption) {
+    // A sparse objects list beyond the readers' size limit exists but cannot be read.
+    std::filesystem::resize_file(run + "objects.txt", std::uintmax_t{1} << 27);
+    const CliRun r = Cli({"--root", root, "2"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(Lines(r.out), Strings{"Tovrel"});
+    EXPECT_EQ(r.err.rfind("Cannot open file \"", 0), 0u) << r.err;
+    EXPECT_EQ(OutputBut(), Strings{});
 }
 
 }  // namespace

@@ -368,7 +368,7 @@ TEST_F(JobsTest, MapObjectsErrorsPassOnAfterTheObjectsBefore) {
     MapObject("missing.def", 1);
     MapObject("a.def", 2);
     EXPECT_THROW(ExportMapObjects(state, frontEnd), ELodException);
-    EXPECT_EQ(Output(), Strings{"mapobjects/_/a/a.bmp"});  // empty type names are "_"
+    EXPECT_EQ(Output(), Strings{"mapobjects/a/a.bmp"});  // empty type names: object folders lie in "mapobjects"
     EXPECT_EQ(frontEnd.captions, Strings{});
 
     state.MapObjects[1].Name = "bad.def";
@@ -422,10 +422,10 @@ TEST_F(JobsTest, WholeBitmapArchiveExportsEveryImageEntry) {
                  {"z.PcX", Image8(4, 4, 3), true},
                  {"w.def", {1, 2}, false},
                  {"v.pc", Image8(1, 1, 0), false},
-                 {"pcx", Image8(1, 1, 4), false}});  // the name is all extension: "_"
+                 {"pcx", Image8(1, 1, 4), false}});  // the name is all extension: ".bmp"
     ExportBitmapLod(state, frontEnd, WholeBitmapArchive);
     EXPECT_EQ(frontEnd.captions, Strings{"Tovrel - done !"});
-    EXPECT_EQ(Output(), (Strings{"h3bitmap/Y.bmp", "h3bitmap/_.bmp", "h3bitmap/x.bmp", "h3bitmap/z.bmp"}));
+    EXPECT_EQ(Output(), (Strings{"h3bitmap/.bmp", "h3bitmap/Y.bmp", "h3bitmap/x.bmp", "h3bitmap/z.bmp"}));
     ExpectImage8(out + "h3bitmap/x.bmp", 3, 2, 1);
     ExpectImage24(out + "h3bitmap/Y.bmp", 5, 3, 2);
     ExpectImage8(out + "h3bitmap/z.bmp", 4, 4, 3);

@@ -37,7 +37,7 @@ private:
     bool showProgress_;
     bool progressShown_ = false;
     bool errorBoxShown_ = false;
-    std::string caption_;
+    std::string caption_ = "Tovrel";  // the design caption, until start-up sets one
     std::vector<std::string> entries_{"ChooseList"};
 };
 

@@ -59,6 +59,17 @@ std::vector<uint8_t> Sprite(const std::vector<FrameSpec>& frames) {
 }
 
 // A sprite with one ordinary frame named after it.
+// Empty entries that no job selects, named e00000.txt and up.
+std::vector<LodWriterEntry> FillerEntries(int count) {
+    std::vector<LodWriterEntry> entries;
+    for (int i = 0; i < count; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "e%05d.txt", i);
+        entries.push_back({name, {}, false});
+    }
+    return entries;
+}
+
 std::vector<uint8_t> OneFrameSprite(const std::string& frameName, int seed = 0) {
     return Sprite({{frameName, 1, 8, 6, 8, 6, 0, 0, seed}});
 }
@@ -287,12 +298,7 @@ TEST_F(JobsTest, ForeignExceptionsEndTheArchiveJobsWithTheErrorCaption) {
 }
 
 TEST_F(JobsTest, ArchivesOfMoreThan65536EntriesAreExportedWhole) {
-    std::vector<LodWriterEntry> entries;
-    for (int i = 0; i < 65540; ++i) {
-        char name[16];
-        std::snprintf(name, sizeof name, "e%05d.txt", i);
-        entries.push_back({name, {}, false});
-    }
+    std::vector<LodWriterEntry> entries = FillerEntries(65540);
     entries.push_back({"zz.def", OneFrameSprite("zz.pcx"), true});  // index 65540
     WriteSprites(std::move(entries));
     ExportSpriteLod(state, frontEnd, WholeSpriteArchive);
@@ -469,12 +475,7 @@ TEST_F(JobsTest, ForeignExceptionsEndTheBitmapJobWithTheErrorCaption) {
 }
 
 TEST_F(JobsTest, BitmapArchivesOfMoreThan65536EntriesAreExportedWhole) {
-    std::vector<LodWriterEntry> entries;
-    for (int i = 0; i < 65537; ++i) {
-        char name[16];
-        std::snprintf(name, sizeof name, "e%05d.txt", i);
-        entries.push_back({name, {}, false});
-    }
+    std::vector<LodWriterEntry> entries = FillerEntries(65537);
     entries.push_back({"zz.pcx", Image8(2, 1, 5), true});
     WriteImages(std::move(entries));
     ExportBitmapLod(state, frontEnd, WholeBitmapArchive);

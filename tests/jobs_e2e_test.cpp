@@ -59,6 +59,17 @@ std::vector<uint8_t> Sprite(const std::vector<FrameSpec>& frames) {
 }
 
 // A sprite with one ordinary frame named after it.
+// Empty entries that no job selects, named e00000.txt and up.
+std::vector<LodWriterEntry> FillerEntries(int count) {
+    std::vector<LodWriterEntry> entries;
+    for (int i = 0; i < count; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "e%05d.txt", i);
+        entries.push_back({name, {}, false});
+    }
+    return entries;
+}
+
 std::vector<uint8_t> OneFrameSprite(const std::string& frameName, int seed = 0) {
     return Sprite({{frameName, 1, 8, 6, 8, 6, 0, 0, seed}});
 }
@@ -287,12 +298,7 @@ TEST_F(JobsTest, ForeignExceptionsEndTheArchiveJobsWithTheErrorCaption) {
 }
 
 TEST_F(JobsTest, ArchivesOfMoreThan65536EntriesAreExportedWhole) {
-    std::vector<LodWriterEntry> entries;
-    for (int i = 0; i < 65540; ++i) {
-        char name[16];
-        std::snprintf(name, sizeof name, "e%05d.txt", i);
-        entries.push_back({name, {}, false});
-    }
+    std::vector<LodWriterEntry> entries = FillerEntries(65540);
     entries.push_back({"zz.def", OneFrameSprite("zz.pcx"), true});  // index 65540
     WriteSprites(std::move(entries));
     ExportSpriteLod(state, frontEnd, WholeSpriteArchive);
@@ -368,7 +374,7 @@ TEST_F(JobsTest, MapObjectsErrorsPassOnAfterTheObjectsBefore) {
     MapObject("missing.def", 1);
     MapObject("a.def", 2);
     EXPECT_THROW(ExportMapObjects(state, frontEnd), ELodException);
-    EXPECT_EQ(Output(), Strings{"mapobjects/_/a/a.bmp"});  // empty type names are "_"
+    EXPECT_EQ(Output(), Strings{"mapobjects/a/a.bmp"});  // empty type names: object folders lie in "mapobjects"
     EXPECT_EQ(frontEnd.captions, Strings{});
 
     state.MapObjects[1].Name = "bad.def";
@@ -422,10 +428,10 @@ TEST_F(JobsTest, WholeBitmapArchiveExportsEveryImageEntry) {
                  {"z.PcX", Image8(4, 4, 3), true},
                  {"w.def", {1, 2}, false},
                  {"v.pc", Image8(1, 1, 0), false},
-                 {"pcx", Image8(1, 1, 4), false}});  // the name is all extension: "_"
+                 {"pcx", Image8(1, 1, 4), false}});  // the name is all extension: ".bmp"
     ExportBitmapLod(state, frontEnd, WholeBitmapArchive);
     EXPECT_EQ(frontEnd.captions, Strings{"Tovrel - done !"});
-    EXPECT_EQ(Output(), (Strings{"h3bitmap/Y.bmp", "h3bitmap/_.bmp", "h3bitmap/x.bmp", "h3bitmap/z.bmp"}));
+    EXPECT_EQ(Output(), (Strings{"h3bitmap/.bmp", "h3bitmap/Y.bmp", "h3bitmap/x.bmp", "h3bitmap/z.bmp"}));
     ExpectImage8(out + "h3bitmap/x.bmp", 3, 2, 1);
     ExpectImage24(out + "h3bitmap/Y.bmp", 5, 3, 2);
     ExpectImage8(out + "h3bitmap/z.bmp", 4, 4, 3);
@@ -469,12 +475,7 @@ TEST_F(JobsTest, ForeignExceptionsEndTheBitmapJobWithTheErrorCaption) {
 }
 
 TEST_F(JobsTest, BitmapArchivesOfMoreThan65536EntriesAreExportedWhole) {
-    std::vector<LodWriterEntry> entries;
-    for (int i = 0; i < 65537; ++i) {
-        char name[16];
-        std::snprintf(name, sizeof name, "e%05d.txt", i);
-        entries.push_back({name, {}, false});
-    }
+    std::vector<LodWriterEntry> entries = FillerEntries(65537);
     entries.push_back({"zz.pcx", Image8(2, 1, 5), true});
     WriteImages(std::move(entries));
     ExportBitmapLod(state, frontEnd, WholeBitmapArchive);

@@ -35,7 +35,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SafeCase{"CaseKept", "AvWaTtAk.Frm", "AvWaTtAk.Frm", "AvWaTtAk.Frm"},
                       SafeCase{"BlanksInside", " a b", " a b", " a b"},
                       SafeCase{"HighBytes", "\xe9t\xe9", "\xe9t\xe9", "\xe9t\xe9"},
-                      SafeCase{"Empty", "", "_", "_"},
+                      SafeCase{"Empty", "", "", ""},
                       SafeCase{"Dot", ".", "_", "_"},
                       SafeCase{"DotDot", "..", "__", "__"},
                       SafeCase{"ThreeDots", "...", "...", "___"},
@@ -60,7 +60,7 @@ TEST(OutputComponent, ShortensFirstThenMakesSafe) {
     EXPECT_EQ(OutputComponent("avwattak.def"), "avwattak");
     EXPECT_EQ(OutputComponent("...def"), "__");         // ".." left by the shortening
     EXPECT_EQ(OutputComponent("..def"), "_");           // "." left by the shortening
-    EXPECT_EQ(OutputComponent(".def"), "_");            // nothing left
+    EXPECT_EQ(OutputComponent(".def"), "");             // nothing left
     EXPECT_EQ(OutputComponent("..\\..\\x.def"), ".._.._x");
     EXPECT_EQ(OutputComponent("/etc/passwd.def"), "_etc_passwd");
 }

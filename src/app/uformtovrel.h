@@ -1,5 +1,7 @@
 // The toolkit-free logic of the main window: start-up, the handlers and the
-// close prompt, over the program state and a front end.
+// close prompt, over the program state and a front end. Before FormCreate a
+// front end shows the design caption "Tovrel" and the one entry "ChooseList".
+// No exception leaves these handlers: whatever one raises goes to the error box.
 #pragma once
 
 #include <string>
@@ -27,6 +29,9 @@ public:
     const ProgramState& State() const { return state_; }
 
 private:
+    void RunStartUp();
+    void ShowCurrentException() noexcept;
+
     FrontEnd& frontEnd_;
     std::string programFileName_;
     ProgramState state_;
@@ -35,5 +40,8 @@ private:
 // The error box's text: the message, with a full stop appended when its last
 // character sorts after ".".
 std::string ErrorBoxText(const std::string& message);
+
+// The close prompt: two lines separated by a single CR.
+std::string ClosePromptText();
 
 }  // namespace tovrel

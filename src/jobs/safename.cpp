@@ -35,7 +35,6 @@ bool IsWindowsDeviceName(std::string_view name) {
 }  // namespace
 
 std::string SafeName(std::string_view name, NameRules rules) {
-    if (name.empty()) return "_";
     if (name == ".") return "_";
     if (name == "..") return "__";
     std::string safe(name);

@@ -3,7 +3,9 @@
 // so that no output is ever written outside the output root.
 //
 // The mapping, applied to one component:
-// - the empty name becomes "_";
+// - the empty name stays empty: it leaves two separators in a row, which the
+//   file system takes as one, so the output lands one level higher, as it
+//   always has (object folders of unnamed types lie directly in "mapobjects");
 // - every separator ("\" and "/") and every control character (codes 0 to
 //   31 and 127) becomes "_"; under the Windows rules also each of : * ? " < > |;
 // - the name "." becomes "_" and ".." becomes "__";

@@ -1,0 +1,57 @@
+#include "clifrontend.h"
+
+namespace tovrel::cli {
+namespace {
+
+constexpr size_t kProgressWidth = 79;
+constexpr const char* kEraseLine = "\r\x1b[K";
+
+// Names from data may hold control characters; the terminal must not act on them.
+std::string Printable(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        out.push_back(u < 32 || u == 127 ? '?' : c);
+        if (out.size() == kProgressWidth) break;
+    }
+    return out;
+}
+
+}  // namespace
+
+CliFrontEnd::CliFrontEnd(std::ostream& errors, bool showProgress) : errors_(errors), showProgress_(showProgress) {}
+
+void CliFrontEnd::ShowErrorBox(const std::string& text) {
+    EndProgress();
+    errorBoxShown_ = true;
+    errors_ << OneLine(text) << '\n' << std::flush;
+}
+
+void CliFrontEnd::ShowProgress(const std::string& line) {
+    if (!showProgress_) return;
+    errors_ << kEraseLine << Printable(line) << std::flush;
+    progressShown_ = true;
+}
+
+void CliFrontEnd::EndProgress() {
+    if (!progressShown_) return;
+    errors_ << kEraseLine << std::flush;
+    progressShown_ = false;
+}
+
+std::string OneLine(const std::string& text) {
+    std::string out;
+    bool inBreak = false;
+    for (char c : text) {
+        if (c == '\r' || c == '\n') {
+            if (!inBreak) out.push_back(' ');
+            inBreak = true;
+        } else {
+            out.push_back(c);
+            inBreak = false;
+        }
+    }
+    return out;
+}
+
+}  // namespace tovrel::cli

@@ -1,0 +1,47 @@
+// The command line's front end: it keeps the drop-down entries and the
+// caption, writes the error box to standard error as one line, and shows a
+// job's progress on one line of standard error that it erases at the end.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "app/frontend.h"
+
+namespace tovrel::cli {
+
+class CliFrontEnd final : public FrontEnd {
+public:
+    CliFrontEnd(std::ostream& errors, bool showProgress);
+
+    void SetCaption(const std::string& caption) override { caption_ = caption; }
+    std::string Caption() const override { return caption_; }
+    void SetApplicationTitle(const std::string& /*title*/) override {}
+    void AddEntry(const std::string& text) override { entries_.push_back(text); }
+    void ShowErrorBox(const std::string& text) override;
+    // There is no window to close: nothing to ask, nothing to open.
+    CloseAnswer AskClose(const std::string& /*text*/) override { return CloseAnswer::No; }
+    void OpenWebAddress(const std::string& /*address*/) override {}
+    void ShowProgress(const std::string& line) override;
+
+    // Erases the progress line, if one is shown.
+    void EndProgress();
+
+    // The drop-down entries by index, "ChooseList" first.
+    const std::vector<std::string>& Entries() const { return entries_; }
+    bool ErrorBoxShown() const { return errorBoxShown_; }
+
+private:
+    std::ostream& errors_;
+    bool showProgress_;
+    bool progressShown_ = false;
+    bool errorBoxShown_ = false;
+    std::string caption_ = "Tovrel";  // the design caption, until start-up sets one
+    std::vector<std::string> entries_{"ChooseList"};
+};
+
+// The text on one line: each run of CR and LF becomes one blank.
+std::string OneLine(const std::string& text);
+
+}  // namespace tovrel::cli

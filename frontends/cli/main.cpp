@@ -1,0 +1,167 @@
+// tovrel-cli: the window's start-up, entries, Start and captions without a
+// window.
+//
+//   tovrel-cli [--root DIR] [--quiet] [ENTRY]
+//   tovrel-cli --help | --version
+//
+// Without ENTRY it lists the drop-down entries ("INDEX<TAB>TEXT") and then the
+// caption; with ENTRY (an index or an entry's exact text) it chooses that entry,
+// presses Start once and prints the caption as the last line.
+#include <exception>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/uformtovrel.h"
+#include "clifrontend.h"
+#include "platform/files.h"
+#include "platform/terminal.h"
+
+namespace {
+
+using tovrel::cli::CliFrontEnd;
+
+constexpr int kExitOk = 0;
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
+constexpr int kExitConfig = 3;
+
+constexpr const char* kUsage =
+    "Usage: tovrel-cli [--root DIR] [--quiet] [ENTRY]\n"
+    "       tovrel-cli --help | --version\n"
+    "\n"
+    "Reads Tovrel.ini from the current folder, like the Tovrel window.\n"
+    "Without ENTRY: lists the entries of the drop-down list (INDEX<TAB>TEXT),\n"
+    "then the caption. With ENTRY (an entry's index or its exact text): runs\n"
+    "that entry's job as Start would, then prints the caption.\n"
+    "\n"
+    "  --root DIR  output root and base of the lists folder, instead of the\n"
+    "              program's folder\n"
+    "  --quiet     no progress line\n"
+    "\n"
+    "Exit status: 0 done, 1 an error caption, an error box or outputs not\n"
+    "written, 2 a usage error, 3 the configuration error.\n";
+
+struct Arguments {
+    std::optional<std::string> root;
+    std::optional<std::string> entry;
+    bool quiet = false;
+    bool help = false;
+    bool version = false;
+};
+
+int UsageError(const std::string& message) {
+    std::cerr << "tovrel-cli: " << message << "\n" << "Try 'tovrel-cli --help'.\n";
+    return kExitUsage;
+}
+
+// Fills args; returns a message for a usage error, empty when all is well.
+std::string Parse(const std::vector<std::string>& words, Arguments& args) {
+    bool optionsEnded = false;
+    for (size_t i = 0; i < words.size(); ++i) {
+        const std::string& w = words[i];
+        if (!optionsEnded && w == "--") {
+            optionsEnded = true;
+        } else if (!optionsEnded && w == "--help") {
+            args.help = true;
+        } else if (!optionsEnded && w == "--version") {
+            args.version = true;
+        } else if (!optionsEnded && w == "--quiet") {
+            args.quiet = true;
+        } else if (!optionsEnded && (w == "--root" || w.starts_with("--root="))) {
+            std::string value;
+            if (w == "--root") {
+                if (i + 1 == words.size()) return "option '--root' needs a folder";
+                value = words[++i];
+            } else {
+                value = w.substr(7);
+            }
+            if (value.empty()) return "option '--root' needs a folder";
+            args.root = value;
+        } else if (!optionsEnded && w.size() > 1 && w[0] == '-') {
+            return "unknown option '" + w + "'";
+        } else {
+            if (args.entry) return "more than one entry given";
+            args.entry = w;
+        }
+    }
+    return {};
+}
+
+// The index of the entry named by text (its decimal index or its exact text).
+std::optional<size_t> FindEntry(const std::vector<std::string>& entries, const std::string& text) {
+    const bool decimal = !text.empty() && text.size() <= 5 && text.find_first_not_of("0123456789") == std::string::npos;
+    if (decimal) {
+        const size_t index = std::stoul(text);
+        if (index < entries.size()) return index;
+    }
+    for (size_t i = 0; i < entries.size(); ++i)
+        if (entries[i] == text) return i;
+    return std::nullopt;
+}
+
+// The program's file name whose folder part is the output root: the root
+// given, absolute and with a trailing separator, or the executable itself.
+std::string ProgramFileName(const Arguments& args) {
+    if (!args.root) return tovrel::platform::ProgramFileName();
+    std::string root = tovrel::platform::FullPath(*args.root);
+    if (root.back() != '/' && root.back() != '\\') root += '/';
+    return root;
+}
+
+bool IsDoneCaption(const std::string& caption) { return caption == "Tovrel" || caption == "Tovrel - done !"; }
+
+int Run(const Arguments& args) {
+    CliFrontEnd frontEnd(std::cerr, !args.quiet && tovrel::platform::StandardErrorIsTerminal());
+    tovrel::UformTovrel form(frontEnd, ProgramFileName(args));
+    form.FormCreate();
+    const bool configError = frontEnd.Caption() == "Tovrel - config error!";
+
+    if (!args.entry) {
+        const auto& entries = frontEnd.Entries();
+        for (size_t i = 0; i < entries.size(); ++i) std::cout << i << '\t' << entries[i] << '\n';
+        std::cout << frontEnd.Caption() << std::endl;
+        if (configError) return kExitConfig;
+        return frontEnd.ErrorBoxShown() ? kExitFailed : kExitOk;
+    }
+
+    if (configError) {
+        std::cout << frontEnd.Caption() << std::endl;
+        return kExitConfig;
+    }
+    if (frontEnd.ErrorBoxShown()) {  // the start-up ended early; no job is run
+        std::cout << frontEnd.Caption() << std::endl;
+        return kExitFailed;
+    }
+    const std::optional<size_t> index = FindEntry(frontEnd.Entries(), *args.entry);
+    if (!index) return UsageError("unknown entry '" + *args.entry + "'");
+
+    form.CBlistsChange(static_cast<int>(*index));
+    form.BstartClick();
+    frontEnd.EndProgress();
+    std::cout << frontEnd.Caption() << std::endl;
+    return frontEnd.ErrorBoxShown() || !IsDoneCaption(frontEnd.Caption()) ? kExitFailed : kExitOk;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Arguments args;
+    const std::string problem = Parse(std::vector<std::string>(argv + 1, argv + argc), args);
+    if (!problem.empty()) return UsageError(problem);
+    if (args.help) {
+        std::cout << kUsage;
+        return kExitOk;
+    }
+    if (args.version) {
+        std::cout << "tovrel-cli " << TOVREL_VERSION << '\n';
+        return kExitOk;
+    }
+    try {
+        return Run(args);
+    } catch (const std::exception& e) {
+        std::cerr << tovrel::cli::OneLine(e.what()) << '\n';
+        return kExitFailed;
+    }
+}

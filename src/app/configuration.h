@@ -1,0 +1,28 @@
+// The configuration file "Tovrel.ini" and the scan of the lists folder.
+#pragma once
+
+#include <cstddef>
+
+#include "app/programstate.h"
+
+namespace tovrel {
+
+// Opened by this bare name, so it is looked for in the current folder.
+inline constexpr const char* kConfigFileName = "Tovrel.ini";
+inline constexpr const char* kOptionsSection = "options";
+
+// Most list files offered. A list's position n is its ListNumber and its
+// drop-down entry is 4 + n, kept in 16 bits: so n stays below 65532, which
+// also keeps it clear of the whole-archive markers 65534 and 65535.
+inline constexpr size_t kMaxListFileNames = 65536 - 4;
+
+// Sets ConfigOk, the six configuration values and ListFileNames from
+// "Tovrel.ini". ExeFolder must be set. Never raises for a missing or
+// unreadable file: ConfigOk says so.
+void LoadConfiguration(ProgramState& state);
+
+// Appends to ListFileNames the names in ListsDir matching "*.*ll" (files and
+// folders alike, any letter case), in the order the OS lists them.
+void ScanListsDir(ProgramState& state);
+
+}  // namespace tovrel

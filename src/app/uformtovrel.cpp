@@ -1,0 +1,132 @@
+#include "app/uformtovrel.h"
+
+#include <exception>
+#include <new>
+
+#include "app/configuration.h"
+#include "app/dispatch.h"
+#include "app/objectlists.h"
+#include "common/exceptions.h"
+#include "common/kvsysutils.h"
+#include "common/shortstring.h"
+#include "platform/files.h"
+
+namespace tovrel {
+namespace {
+
+constexpr const char* kTitle = "Tovrel";
+constexpr const char* kConfigErrorCaption = "Tovrel - config error!";
+constexpr const char* kFixedEntries[] = {"Mapobjects", "WholeH3spritelod", "WholeH3bitmaplod"};
+
+// The message of the exception being handled. Exceptions that are not the
+// program's own get a message of the kind the program would have raised.
+std::string CurrentExceptionMessage() {
+    try {
+        throw;
+    } catch (const Exception& e) {
+        return e.Message();
+    } catch (const std::bad_alloc&) {
+        return EOutOfMemory().Message();
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "Unknown exception";
+    }
+}
+
+}  // namespace
+
+std::string ErrorBoxText(const std::string& message) {
+    std::string text = message;
+    if (!text.empty() && static_cast<unsigned char>(text.back()) > static_cast<unsigned char>('.')) text += '.';
+    return text;
+}
+
+std::string ClosePromptText() {
+    return std::string("Tovrel v0.1.1.00, ") + TOVREL_AUTHOR_CREDIT + "\r" + "Wish to visit " + TOVREL_WEB_ADDRESS +
+           " and get info or updates? ";
+}
+
+UformTovrel::UformTovrel(FrontEnd& frontEnd, std::string programFileName)
+    : frontEnd_(frontEnd), programFileName_(std::move(programFileName)) {}
+
+void UformTovrel::ShowCurrentException() noexcept {
+    try {
+        frontEnd_.ShowErrorBox(ErrorBoxText(CurrentExceptionMessage()));
+    } catch (...) {
+        // A front end that cannot show the box has nowhere else to report it.
+    }
+}
+
+void UformTovrel::FormCreate() {
+    try {
+        RunStartUp();
+    } catch (...) {
+        // The sequence ends where it stands; the window keeps what it has.
+        ShowCurrentException();
+    }
+}
+
+void UformTovrel::RunStartUp() {
+    state_.ExeFolder = CutTo255(FolderPart(programFileName_));
+    LoadConfiguration(state_);
+    if (state_.ConfigOk) {
+        state_.ListsOk = platform::FileExists(state_.ObjectsTypesList);
+        if (state_.ListsOk) LoadObjectsTypesList(state_);
+        // Only the objects list decides ListsOk.
+        state_.ListsOk = platform::FileExists(state_.ObjectsList);
+        if (state_.ListsOk) LoadObjectsList(state_);
+    }
+    frontEnd_.SetApplicationTitle(kTitle);
+    frontEnd_.SetCaption(kTitle);
+    if (!state_.ConfigOk || !state_.ListsOk) {
+        frontEnd_.SetCaption(kConfigErrorCaption);
+        return;
+    }
+    for (const char* entry : kFixedEntries) frontEnd_.AddEntry(entry);
+    for (const std::string& name : state_.ListFileNames) frontEnd_.AddEntry(name);
+}
+
+void UformTovrel::CBlistsChange(int itemIndex) {
+    state_.SelectedItem = static_cast<uint16_t>(itemIndex);
+    try {
+        frontEnd_.SetCaption(kTitle);
+    } catch (...) {
+        ShowCurrentException();
+    }
+}
+
+void UformTovrel::BstartClick() {
+    try {
+        RunSelectedJob(state_, frontEnd_);
+    } catch (...) {
+        // The window stays open and the next Start works as before.
+        ShowCurrentException();
+    }
+}
+
+bool UformTovrel::FormClose() {
+    CloseAnswer answer;
+    try {
+        answer = frontEnd_.AskClose(ClosePromptText());
+    } catch (...) {
+        ShowCurrentException();
+        return true;
+    }
+    switch (answer) {
+        case CloseAnswer::Yes:
+            try {
+                frontEnd_.OpenWebAddress(TOVREL_WEB_ADDRESS);
+            } catch (...) {
+                // Whether the browser started is not examined.
+            }
+            return true;
+        case CloseAnswer::No:
+            return true;
+        case CloseAnswer::Cancel:
+            return false;
+    }
+    return true;
+}
+
+}  // namespace tovrel

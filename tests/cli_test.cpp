@@ -138,7 +138,7 @@ struct CliRun {
 
 // Runs tovrel-cli in folder cwd; its output goes to files beside the installation.
 CliRun RunCli(const std::string& cwd, const Strings& args, const std::string& scratch) {
-    std::string command = "cd " + Quote(cwd) + " && " + Quote(TOVREL_CLI_PATH);
+    std::string command = std::string("cd ").append(Quote(cwd)) + " && " + Quote(TOVREL_CLI_PATH);
     for (const std::string& a : args) command += " " + Quote(a);
     command += " >" + Quote(scratch + "out") + " 2>" + Quote(scratch + "err") + " </dev/null; echo $? >" +
                Quote(scratch + "status");

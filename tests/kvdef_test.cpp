@@ -27,7 +27,7 @@ Bytes Container(const std::vector<int32_t>& frameCounts) {
         for (int32_t v : {0, frameCounts[g], 0, 0}) AppendI32(out, v);
         for (int32_t k = 0; k < frameCounts[g]; ++k) {
             Bytes name(13, 0);
-            const std::string text = "g" + std::to_string(g) + "f" + std::to_string(k);
+            const std::string text = std::string("g").append(std::to_string(g)) + "f" + std::to_string(k);
             std::copy(text.begin(), text.end(), name.begin());
             out.insert(out.end(), name.begin(), name.end());
         }

@@ -71,7 +71,7 @@ TEST(CutOutputFolder, ShortFoldersStayAsTheyAre) {
 }
 
 TEST(CutOutputFolder, LongFoldersAreCutTo255AndStayBelowTheRoot) {
-    const std::string root = "/" + std::string(200, 'r') + "/";
+    const std::string root = std::string("/").append(200, 'r').append("/");
     // The cut leaves ".." of a safe name "..x...": it is made safe again.
     const std::string folder = root + std::string(50, 'a') + "\\..xyz\\";
     const std::string cut = CutOutputFolder(root, folder);

@@ -46,5 +46,12 @@ int main(int argc, char** argv) {
     const std::vector<uint8_t> bgr(18, 0x40);
     Put(root + "/lodimage", "eight.img", LodImage8(3, 2, indices, TestPalette()));
     Put(root + "/lodimage", "twentyfour.img", LodImage24(3, 2, bgr));
+
+    const auto Text = [](const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); };
+    Put(root + "/ini", "tovrel.ini",
+        Text("; demo\r\n[Options]\r\nh3path = game\\\r\nspritelod=h3sprite.lod\nbitmaplod=h3bitmap.lod\r"
+             "objectslist=objects.txt\r\nlistsdir=lists\r\n[other]\r\nkey\r\n"));
+    Put(root + "/objectlists", "objects.txt", Text("2\r\navlwood.def 0 0 0 0 12 3\r\n\r\nmine-1.def 1 2 3 4 300 7\r\n"));
+    Put(root + "/objectlists", "types.txt", Text("12\tTrees\r\n300\tMines\r\n7\tA\nB\r\n"));
     return 0;
 }

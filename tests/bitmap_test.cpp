@@ -8,6 +8,7 @@
 
 #include "common/bitmap.h"
 #include "common/exceptions.h"
+#include "support/bitmap_support.h"
 #include "support/test_support.h"
 
 namespace tovrel {
@@ -20,13 +21,7 @@ uint32_t Le32(const std::vector<uint8_t>& b, size_t at) {
 }
 uint16_t Le16(const std::vector<uint8_t>& b, size_t at) { return static_cast<uint16_t>(b[at] | (b[at + 1] << 8)); }
 
-TBitmap MakeBitmap(PF format, int32_t width, int32_t height) {
-    TBitmap bitmap;
-    bitmap.SetPixelFormat(format);
-    bitmap.SetWidth(width);
-    bitmap.SetHeight(height);
-    return bitmap;
-}
+using tovrel::testing::MakeBitmap;
 
 PaletteHandle PaletteOf(uint8_t seed) {
     auto palette = std::make_unique<PaletteObject>();

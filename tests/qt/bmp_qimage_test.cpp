@@ -5,6 +5,7 @@
 #include <QString>
 
 #include "common/bitmap.h"
+#include "support/bitmap_support.h"
 #include "support/test_support.h"
 
 namespace tovrel {
@@ -16,13 +17,7 @@ QImage Load(const std::string& path) {
     return image;
 }
 
-TBitmap MakeBitmap(TPixelFormat format, int32_t width, int32_t height) {
-    TBitmap bitmap;
-    bitmap.SetPixelFormat(format);
-    bitmap.SetWidth(width);
-    bitmap.SetHeight(height);
-    return bitmap;
-}
+using tovrel::testing::MakeBitmap;
 
 uint8_t Sample(int32_t x, int32_t y, int k) { return static_cast<uint8_t>(x * 37 + y * 101 + k * 59 + 1); }
 

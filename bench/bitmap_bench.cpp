@@ -9,6 +9,7 @@
 
 #include "common/bitmap.h"
 #include "lod/lod.h"
+#include "lod/lodimage.h"
 #include "writers/lodimagewriter.h"
 
 namespace {
@@ -30,7 +31,7 @@ void BM_ImageToBitmap(benchmark::State& state) {
     const tovrel::TByteDynArray image = Image(b);
     tovrel::TBitmap bitmap;
     for (auto _ : state) {
-        tovrel::TLOD::ImageToBitmap(image, bitmap);
+        tovrel::ImageToBitmap(image, bitmap);
         benchmark::DoNotOptimize(bitmap.ScanLine(0));
     }
     state.SetBytesProcessed(state.iterations() * int64_t{kWidth} * kHeight * b);
@@ -40,7 +41,7 @@ BENCHMARK(BM_ImageToBitmap)->Arg(1)->Arg(3);
 void BM_EncodeBmp(benchmark::State& state) {
     const int b = static_cast<int>(state.range(0));
     tovrel::TBitmap bitmap;
-    tovrel::TLOD::ImageToBitmap(Image(b), bitmap);
+    tovrel::ImageToBitmap(Image(b), bitmap);
     for (auto _ : state) {
         std::vector<uint8_t> bytes = bitmap.EncodeBmp();
         benchmark::DoNotOptimize(bytes.data());

@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <span>
 
-#include "platform/memini.h"
+#include "common/memini.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    tovrel::platform::TMemIniFile ini;
+    tovrel::TMemIniFile ini;
     ini.SetText(std::span<const uint8_t>(data, size));
     ini.SectionExists("options");
     ini.SectionLineCount("options");

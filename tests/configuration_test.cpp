@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/memini.h"
+#include "common/memini.h"
 #include "support/test_support.h"
 
 namespace tovrel {
@@ -147,7 +147,7 @@ TEST_F(ConfigurationTest, IniThatIsAFolderIsAConfigurationError) {
 
 TEST_F(ConfigurationTest, IniThatCannotBeLoadedIsAConfigurationError) {
     WriteIni("[options]\nh3path=x\n");
-    fs::resize_file(dir_ / "cwd/Tovrel.ini", platform::TMemIniFile::kMaxFileSize + 1);
+    fs::resize_file(dir_ / "cwd/Tovrel.ini", TMemIniFile::kMaxFileSize + 1);
     const ProgramState s = Load();
     EXPECT_FALSE(s.ConfigOk);
     ExpectAllValuesEmpty(s);

@@ -8,7 +8,7 @@
 
 #include "common/exceptions.h"
 #include "jobs/listname.h"
-#include "platform/textfile.h"
+#include "common/textfile.h"
 #include "support/test_support.h"
 
 namespace tovrel {
@@ -54,7 +54,7 @@ TEST_P(TextFileLines, ReadsTheLinesOfTheFile) {
     TempDir dir;
     const std::string path = dir / "list.sll";
     testing::WriteFileText(path, GetParam().bytes);
-    platform::TextFile file(path);
+    TextFile file(path);
     std::vector<std::string> lines;
     while (!file.Eof()) {
         lines.push_back(file.ReadLine());
@@ -72,7 +72,7 @@ TEST(TextFile, OpenFailureRaisesTheOpenError) {
     TempDir dir;
     for (const std::string& path : {dir / "missing.sll", dir.Path()}) {
         try {
-            platform::TextFile file(path);
+            TextFile file(path);
             FAIL() << "opened " << path;
         } catch (const EFOpenError& e) {
             const std::string message = e.what();
@@ -86,7 +86,7 @@ TEST(TextFile, OpenFailureNamesTheFullPath) {
     TempDir dir;
     testing::ScopedCurrentDir here(dir.Path());
     try {
-        platform::TextFile file("nothing.bll");
+        TextFile file("nothing.bll");
         FAIL();
     } catch (const EFOpenError& e) {
         const std::string expected = "Cannot open file \"" + dir.Path() + "nothing.bll\". No such file or directory";
@@ -97,7 +97,7 @@ TEST(TextFile, OpenFailureNamesTheFullPath) {
 TEST(TextFile, ClosedFileIsAtItsEnd) {
     TempDir dir;
     testing::WriteFileText(dir / "l.sll", "a\nb\n");
-    platform::TextFile file(dir / "l.sll");
+    TextFile file(dir / "l.sll");
     file.Close();
     EXPECT_TRUE(file.Eof());
 }

@@ -12,6 +12,7 @@
 #include "common/bitmap.h"
 #include "common/exceptions.h"
 #include "lod/lod.h"
+#include "lod/lodimage.h"
 #include "support/test_support.h"
 #include "writers/lodimagewriter.h"
 
@@ -94,7 +95,7 @@ TEST_P(LodImageSizes, EightBitImageGivesAnEightBitBitmapWithItsPalette) {
     const auto [w, h] = GetParam();
     const auto colours = Colours(3);
     const std::vector<uint8_t> pixels = Pattern(static_cast<size_t>(w * h));
-    const std::unique_ptr<TBitmap> bitmap = TLOD::ImageToBitmap(Bytes(LodImage8(w, h, pixels, colours)));
+    const std::unique_ptr<TBitmap> bitmap = ImageToBitmap(Bytes(LodImage8(w, h, pixels, colours)));
     ExpectImage(*bitmap, w, h, 1, pixels);
     ExpectPalette(*bitmap, colours);
 }
@@ -102,7 +103,7 @@ TEST_P(LodImageSizes, EightBitImageGivesAnEightBitBitmapWithItsPalette) {
 TEST_P(LodImageSizes, TwentyFourBitImageIsCopiedUnchanged) {
     const auto [w, h] = GetParam();
     const std::vector<uint8_t> pixels = Pattern(static_cast<size_t>(w * h * 3));
-    const std::unique_ptr<TBitmap> bitmap = TLOD::ImageToBitmap(Bytes(LodImage24(w, h, pixels)));
+    const std::unique_ptr<TBitmap> bitmap = ImageToBitmap(Bytes(LodImage24(w, h, pixels)));
     ExpectImage(*bitmap, w, h, 3, pixels);
 }
 
@@ -114,7 +115,7 @@ TEST(LodImage, TwoByTwoEightBitIs784Bytes) {
     const auto colours = Colours();
     const std::vector<uint8_t> image = LodImage8(2, 2, std::vector<uint8_t>{0, 1, 255, 128}, colours);
     ASSERT_EQ(image.size(), 784u);
-    const std::unique_ptr<TBitmap> bitmap = TLOD::ImageToBitmap(Bytes(image));
+    const std::unique_ptr<TBitmap> bitmap = ImageToBitmap(Bytes(image));
     EXPECT_EQ(Row(*bitmap, 0, 1), (std::vector<uint8_t>{0, 1}));
     EXPECT_EQ(Row(*bitmap, 1, 1), (std::vector<uint8_t>{255, 128}));
     ExpectPalette(*bitmap, colours);
@@ -123,7 +124,7 @@ TEST(LodImage, TwoByTwoEightBitIs784Bytes) {
 TEST(LodImage, TwoByOneTwentyFourBitKeepsBlueGreenRed) {
     const std::vector<uint8_t> image = LodImage24(2, 1, std::vector<uint8_t>{10, 20, 30, 40, 50, 60});
     ASSERT_EQ(image.size(), 18u);
-    const std::unique_ptr<TBitmap> bitmap = TLOD::ImageToBitmap(Bytes(image));
+    const std::unique_ptr<TBitmap> bitmap = ImageToBitmap(Bytes(image));
     EXPECT_EQ(Row(*bitmap, 0, 3), (std::vector<uint8_t>{10, 20, 30, 40, 50, 60}));
     EXPECT_EQ(bitmap->EncodeBmp()[54], 10);  // the left pixel's blue starts the BMP's pixels
 }
@@ -133,7 +134,7 @@ TEST(LodImage, NoPixelsTheLengthDecidesEightOrTwentyFourBits) {
     for (int32_t extra : {0, 1, 100}) {
         std::vector<uint8_t> body(colours.begin(), colours.end());
         body.insert(body.end(), static_cast<size_t>(extra), 0xEE);
-        const std::unique_ptr<TBitmap> bitmap = TLOD::ImageToBitmap(Bytes(LodImageRaw(0, 0, 5, body)));
+        const std::unique_ptr<TBitmap> bitmap = ImageToBitmap(Bytes(LodImageRaw(0, 0, 5, body)));
         EXPECT_EQ(bitmap->PixelFormat(), TPixelFormat::pf8bit) << extra;
         EXPECT_EQ(bitmap->Width(), 0);
         EXPECT_EQ(bitmap->Height(), 5);
@@ -141,7 +142,7 @@ TEST(LodImage, NoPixelsTheLengthDecidesEightOrTwentyFourBits) {
     }
     for (size_t body : {0u, 1u, 767u}) {
         const std::unique_ptr<TBitmap> bitmap =
-            TLOD::ImageToBitmap(Bytes(LodImageRaw(0, 0, 5, std::vector<uint8_t>(body, 1))));
+            ImageToBitmap(Bytes(LodImageRaw(0, 0, 5, std::vector<uint8_t>(body, 1))));
         EXPECT_EQ(bitmap->PixelFormat(), TPixelFormat::pf24bit) << body;
         EXPECT_EQ(bitmap->Width(), 0);
         EXPECT_EQ(bitmap->Height(), 5);
@@ -151,7 +152,7 @@ TEST(LodImage, NoPixelsTheLengthDecidesEightOrTwentyFourBits) {
 TEST(LodImage, BytesAfterTheImageAreIgnored) {
     std::vector<uint8_t> image = LodImage24(1, 1, std::vector<uint8_t>{1, 2, 3});
     image.resize(2000, 0xAB);
-    const std::unique_ptr<TBitmap> bitmap = TLOD::ImageToBitmap(Bytes(image));
+    const std::unique_ptr<TBitmap> bitmap = ImageToBitmap(Bytes(image));
     EXPECT_EQ(bitmap->PixelFormat(), TPixelFormat::pf24bit);
     EXPECT_EQ(Row(*bitmap, 0, 3), (std::vector<uint8_t>{1, 2, 3}));
 }
@@ -174,14 +175,14 @@ TEST_P(LodImageAssertions, FailBeforeAnyBitmapIsTouched) {
     const std::string message = "Assertion failure (lod, line " + std::to_string(c.line) + ")";
     TBitmap bitmap = Sentinel();
     try {
-        TLOD::ImageToBitmap(image, bitmap);
+        ImageToBitmap(image, bitmap);
         FAIL() << "no assertion";
     } catch (const EAssertionFailed& e) {
         EXPECT_EQ(std::string(e.what()), message);
     }
     ExpectSentinel(bitmap);
     try {
-        TLOD::ImageToBitmap(image);
+        ImageToBitmap(image);
         FAIL() << "no assertion";
     } catch (const EAssertionFailed& e) {
         EXPECT_EQ(std::string(e.what()), message);
@@ -217,13 +218,13 @@ TEST_P(LodImageInvalid, AreRefusedWithoutReadingPastTheirEnd) {
     const TByteDynArray image = Bytes(GetParam().make());
     TBitmap bitmap = Sentinel();
     try {
-        TLOD::ImageToBitmap(image, bitmap);
+        ImageToBitmap(image, bitmap);
         FAIL() << "accepted";
     } catch (const EInvalidImage& e) {
         EXPECT_STREQ(e.what(), kInvalid);
     }
     ExpectSentinel(bitmap);
-    EXPECT_THROW(TLOD::ImageToBitmap(image), EInvalidImage);
+    EXPECT_THROW(ImageToBitmap(image), EInvalidImage);
 }
 
 std::vector<uint8_t> Cut(std::vector<uint8_t> bytes, size_t drop) {
@@ -253,7 +254,7 @@ TEST(LodImage, AbsurdSizesAreRefusedBeforeAnyBitmapIsTouched) {
     // No pixels to read, but a row longer than any bitmap may be.
     for (const auto& image : {LodImageRaw(0, 1 << 29, 0), LodImageRaw(0, INT32_MAX, 0, Colours())}) {
         TBitmap bitmap = Sentinel();
-        EXPECT_THROW(TLOD::ImageToBitmap(Bytes(image), bitmap), EOutOfMemory);
+        EXPECT_THROW(ImageToBitmap(Bytes(image), bitmap), EOutOfMemory);
         ExpectSentinel(bitmap);
     }
 }
@@ -273,11 +274,11 @@ TEST(LodImage, TruncationSweep) {
         for (size_t n = 0; n < full.size(); ++n) {
             const TByteDynArray cut = Bytes(std::vector<uint8_t>(full.begin(), full.begin() + n));
             if (noPixels && n >= 12)
-                EXPECT_EQ(TLOD::ImageToBitmap(cut)->PixelFormat(), TPixelFormat::pf24bit) << n;
+                EXPECT_EQ(ImageToBitmap(cut)->PixelFormat(), TPixelFormat::pf24bit) << n;
             else
-                EXPECT_THROW(TLOD::ImageToBitmap(cut), EInvalidImage) << full.size() << " cut at " << n;
+                EXPECT_THROW(ImageToBitmap(cut), EInvalidImage) << full.size() << " cut at " << n;
         }
-        EXPECT_NO_THROW(TLOD::ImageToBitmap(Bytes(full)));
+        EXPECT_NO_THROW(ImageToBitmap(Bytes(full)));
     }
 }
 
@@ -291,7 +292,7 @@ TEST(LodImage, OddHeadsEndInADefinedOutcome) {
                 for (int32_t h : values) {
                     const TByteDynArray image = Bytes(LodImageRaw(p, w, h, Pattern(body)));
                     try {
-                        const std::unique_ptr<TBitmap> bitmap = TLOD::ImageToBitmap(image);
+                        const std::unique_ptr<TBitmap> bitmap = ImageToBitmap(image);
                         EXPECT_EQ(bitmap->Width(), w);
                         EXPECT_EQ(bitmap->Height(), h);
                     } catch (const EInvalidImage&) {
@@ -303,23 +304,23 @@ TEST(LodImage, OddHeadsEndInADefinedOutcome) {
 
 TEST(LodImage, GivenLargerBitmapIsEmptiedAndRefilled) {
     TBitmap bitmap;
-    TLOD::ImageToBitmap(Bytes(LodImage24(9, 7, Pattern(9 * 7 * 3, 50))), bitmap);
+    ImageToBitmap(Bytes(LodImage24(9, 7, Pattern(9 * 7 * 3, 50))), bitmap);
     const auto colours = Colours(4);
     const std::vector<uint8_t> pixels = Pattern(6, 9);
-    TLOD::ImageToBitmap(Bytes(LodImage8(3, 2, pixels, colours)), bitmap);
+    ImageToBitmap(Bytes(LodImage8(3, 2, pixels, colours)), bitmap);
     ExpectImage(bitmap, 3, 2, 1, pixels);
     ExpectPalette(bitmap, colours);
     for (int32_t y = 0; y < 2; ++y) EXPECT_EQ(bitmap.ScanLine(y)[3], 0) << "padding";
 
     const std::vector<uint8_t> pixels24 = Pattern(2 * 3 * 3, 70);
-    TLOD::ImageToBitmap(Bytes(LodImage24(2, 3, pixels24)), bitmap);
+    ImageToBitmap(Bytes(LodImage24(2, 3, pixels24)), bitmap);
     ExpectImage(bitmap, 2, 3, 3, pixels24);
 }
 
 TEST(LodImage, ImageBytesAreHeldWhileConverting) {
     TBitmap bitmap;
     TByteDynArray image = Bytes(LodImage24(1, 1, Pattern(3)));
-    TLOD::ImageToBitmap(image, bitmap);
+    ImageToBitmap(image, bitmap);
     EXPECT_EQ(image.Size(), 15u);  // the caller's array is untouched
 }
 
@@ -332,13 +333,13 @@ protected:
 TEST_F(SaveBufferAsBitmap, WritesTheBmpIntoFoldersItCreates) {
     testing::ScopedCurrentDir inside(dir_.Path());
     lod_.Buffer = Bytes(LodImage8(3, 2, Pattern(6), Colours()));
-    lod_.SaveBufferAsBitmap("out\\img\\deep\\a.bmp");
+    tovrel::SaveBufferAsBitmap(lod_, "out\\img\\deep\\a.bmp");
     const std::vector<uint8_t> written = testing::ReadFileBytes(dir_ / "out/img/deep/a.bmp");
-    EXPECT_EQ(written, TLOD::ImageToBitmap(lod_.Buffer)->EncodeBmp());
+    EXPECT_EQ(written, ImageToBitmap(lod_.Buffer)->EncodeBmp());
     EXPECT_EQ(written.size(), 1078u + 2 * 4);
 
     lod_.Buffer = Bytes(LodImage24(2, 1, Pattern(6)));
-    lod_.SaveBufferAsBitmap(dir_ / "b.bmp");  // an absolute name, its folder exists
+    tovrel::SaveBufferAsBitmap(lod_, dir_ / "b.bmp");  // an absolute name, its folder exists
     EXPECT_EQ(testing::ReadFileBytes(dir_ / "b.bmp").size(), 54u + 8);
 }
 
@@ -347,8 +348,8 @@ TEST_F(SaveBufferAsBitmap, ReplacesAReadOnlyFile) {
     testing::WriteFileBytes(path, std::vector<uint8_t>(3000, 1));
     ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
     lod_.Buffer = Bytes(LodImage24(1, 1, Pattern(3)));
-    lod_.SaveBufferAsBitmap(path);
-    EXPECT_EQ(testing::ReadFileBytes(path), TLOD::ImageToBitmap(lod_.Buffer)->EncodeBmp());
+    tovrel::SaveBufferAsBitmap(lod_, path);
+    EXPECT_EQ(testing::ReadFileBytes(path), ImageToBitmap(lod_.Buffer)->EncodeBmp());
     struct stat st {};
     ASSERT_EQ(::stat(path.c_str(), &st), 0);
     EXPECT_TRUE(st.st_mode & S_IWUSR);
@@ -359,7 +360,7 @@ TEST_F(SaveBufferAsBitmap, RefusedImageCreatesNothing) {
     const std::vector<uint8_t> refused[] = {{}, LodImageRaw(10, 3, 3, Pattern(800)), LodImageRaw(4, 2, 2)};
     for (const auto& bytes : refused) {
         lod_.Buffer = Bytes(bytes);
-        EXPECT_THROW(lod_.SaveBufferAsBitmap("new\\x.bmp"), Exception);
+        EXPECT_THROW(tovrel::SaveBufferAsBitmap(lod_, "new\\x.bmp"), Exception);
         EXPECT_TRUE(testing::ListTree(dir_.Path()).empty());
         EXPECT_FALSE(testing::PathExists(dir_ / "new"));
     }
@@ -371,7 +372,7 @@ TEST_F(SaveBufferAsBitmap, FolderThatCannotBeMadeFailsTheSave) {
     lod_.Buffer = Bytes(LodImage24(1, 1, Pattern(3)));
     const std::string full = std::filesystem::current_path().string();
     try {
-        lod_.SaveBufferAsBitmap("blocker\\sub\\x.bmp");
+        tovrel::SaveBufferAsBitmap(lod_, "blocker\\sub\\x.bmp");
         FAIL();
     } catch (const EFCreateError& e) {
         EXPECT_EQ(std::string(e.what()), "Cannot create file \"" + full + "/blocker/sub/x.bmp\". Not a directory");

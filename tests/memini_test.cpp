@@ -1,4 +1,4 @@
-#include "platform/memini.h"
+#include "common/memini.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,6 @@
 namespace tovrel {
 namespace {
 
-using platform::TMemIniFile;
 
 TMemIniFile Parse(const std::string& text) {
     TMemIniFile ini;

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "jobs/outputpath.h"
-#include "jobs/safename.h"
+#include "platform/safename.h"
 
 namespace tovrel {
 namespace {

@@ -18,7 +18,7 @@
 #include "app/objectlists.h"
 #include "common/exceptions.h"
 #include "platform/files.h"
-#include "platform/memini.h"
+#include "common/memini.h"
 #include "support/test_support.h"
 #include "writers/lodwriter.h"
 
@@ -162,7 +162,7 @@ INSTANTIATE_TEST_SUITE_P(
                     [](FormTest& t) { fs::rename(t.dir / "Tovrel.ini", t.dir / "exe/Tovrel.ini"); }},
         StartUpCase{"IniCannotBeLoaded",
                     [](FormTest& t) {
-                        fs::resize_file(t.dir / "Tovrel.ini", platform::TMemIniFile::kMaxFileSize + 1);
+                        fs::resize_file(t.dir / "Tovrel.ini", TMemIniFile::kMaxFileSize + 1);
                     }},
         StartUpCase{"NoOptionsSection", [](FormTest& t) { t.WriteIni("[other]\r\nobjectslist=objects.txt\r\n"); }},
         StartUpCase{"EmptyOptionsSection", [](FormTest& t) { t.WriteIni("[options]\r\n;objectslist=objects.txt\r\n"); }},

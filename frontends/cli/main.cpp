@@ -110,29 +110,33 @@ std::string ProgramFileName(const Arguments& args) {
     return root;
 }
 
-bool IsDoneCaption(const std::string& caption) { return caption == "Tovrel" || caption == "Tovrel - done !"; }
+// The exit status of how the last handler ended.
+int ExitStatus(tovrel::RunOutcome outcome) {
+    switch (outcome) {
+        case tovrel::RunOutcome::Done: return kExitOk;
+        case tovrel::RunOutcome::DoneNotWritten:
+        case tovrel::RunOutcome::ErrorCaption:
+        case tovrel::RunOutcome::ErrorBox: return kExitFailed;
+        case tovrel::RunOutcome::ConfigError: return kExitConfig;
+    }
+    return kExitFailed;
+}
 
 int Run(const Arguments& args) {
     CliFrontEnd frontEnd(std::cerr, !args.quiet && tovrel::platform::StandardErrorIsTerminal());
     tovrel::UformTovrel form(frontEnd, ProgramFileName(args));
     form.FormCreate();
-    const bool configError = frontEnd.Caption() == "Tovrel - config error!";
+    const tovrel::RunOutcome startUp = form.Outcome();
 
     if (!args.entry) {
         const auto& entries = frontEnd.Entries();
         for (size_t i = 0; i < entries.size(); ++i) std::cout << i << '\t' << entries[i] << '\n';
         std::cout << frontEnd.Caption() << std::endl;
-        if (configError) return kExitConfig;
-        return frontEnd.ErrorBoxShown() ? kExitFailed : kExitOk;
+        return ExitStatus(startUp);
     }
-
-    if (configError) {
+    if (startUp != tovrel::RunOutcome::Done) {  // the start-up ended early; no job is run
         std::cout << frontEnd.Caption() << std::endl;
-        return kExitConfig;
-    }
-    if (frontEnd.ErrorBoxShown()) {  // the start-up ended early; no job is run
-        std::cout << frontEnd.Caption() << std::endl;
-        return kExitFailed;
+        return ExitStatus(startUp);
     }
     const std::optional<size_t> index = FindEntry(frontEnd.Entries(), *args.entry);
     if (!index) return UsageError("unknown entry '" + *args.entry + "'");
@@ -141,7 +145,7 @@ int Run(const Arguments& args) {
     form.BstartClick();
     frontEnd.EndProgress();
     std::cout << frontEnd.Caption() << std::endl;
-    return frontEnd.ErrorBoxShown() || !IsDoneCaption(frontEnd.Caption()) ? kExitFailed : kExitOk;
+    return ExitStatus(form.Outcome());
 }
 
 }  // namespace

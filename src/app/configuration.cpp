@@ -4,7 +4,7 @@
 
 #include "common/shortstring.h"
 #include "platform/files.h"
-#include "platform/memini.h"
+#include "common/memini.h"
 
 namespace tovrel {
 namespace {
@@ -23,7 +23,7 @@ void LoadConfiguration(ProgramState& state) {
     state.ConfigOk = platform::FileExists(kConfigFileName);
     if (!state.ConfigOk) return;
 
-    platform::TMemIniFile ini;
+    TMemIniFile ini;
     if (!ini.LoadFromFile(kConfigFileName)) {
         state.ConfigOk = false;  // an unreadable file is the configuration error, nothing more
         return;

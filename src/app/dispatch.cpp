@@ -10,27 +10,26 @@ constexpr uint16_t kMapObjectsEntry = 1;
 constexpr uint16_t kWholeSpritesEntry = 2;
 constexpr uint16_t kWholeBitmapsEntry = 3;
 
-void RunListJob(const ProgramState& state, FrontEnd& frontEnd, size_t listNumber) {
+JobOutcome RunListJob(const ProgramState& state, FrontEnd& frontEnd, size_t listNumber) {
     // An entry past the names found has no list (a front end offers none such).
-    if (listNumber >= state.ListFileNames.size()) return;
+    if (listNumber >= state.ListFileNames.size()) return JobOutcome::Done;
     const std::string& name = state.ListFileNames[listNumber];
     // The list is looked for again at every Start: it may have gone, or come back.
     if (!platform::FileExists(state.ListsDir + name)) {
         frontEnd.SetCaption("Tovrel - file error!");
-        return;
+        return JobOutcome::Failed;
     }
     // The scan limits the names so that every list number stays below the markers.
     const auto number = static_cast<uint16_t>(listNumber);
     switch (ListKindOf(name)) {
         case ListKind::Sprites:
-            ExportSpriteLod(state, frontEnd, number);
-            break;
+            return ExportSpriteLod(state, frontEnd, number);
         case ListKind::Bitmaps:
-            ExportBitmapLod(state, frontEnd, number);
-            break;
+            return ExportBitmapLod(state, frontEnd, number);
         case ListKind::None:
             break;  // the scan also finds other names ending in "ll", in any case
     }
+    return JobOutcome::Done;
 }
 
 }  // namespace
@@ -42,22 +41,18 @@ ListKind ListKindOf(const std::string& listFileName) {
     return ListKind::None;
 }
 
-void RunSelectedJob(const ProgramState& state, FrontEnd& frontEnd) {
+JobOutcome RunSelectedJob(const ProgramState& state, FrontEnd& frontEnd) {
     switch (state.SelectedItem) {
         case 0:
-            break;
+            return JobOutcome::Done;
         case kMapObjectsEntry:
-            ExportMapObjects(state, frontEnd);
-            break;
+            return ExportMapObjects(state, frontEnd);
         case kWholeSpritesEntry:
-            ExportSpriteLod(state, frontEnd, WholeSpriteArchive);
-            break;
+            return ExportSpriteLod(state, frontEnd, WholeSpriteArchive);
         case kWholeBitmapsEntry:
-            ExportBitmapLod(state, frontEnd, WholeBitmapArchive);
-            break;
+            return ExportBitmapLod(state, frontEnd, WholeBitmapArchive);
         default:
-            RunListJob(state, frontEnd, state.SelectedItem - kFirstListEntry);
-            break;
+            return RunListJob(state, frontEnd, state.SelectedItem - kFirstListEntry);
     }
 }
 

@@ -21,8 +21,8 @@ enum class ListKind { None, Sprites, Bitmaps };
 // By the last three characters of the name (the whole name when shorter).
 ListKind ListKindOf(const std::string& listFileName);
 
-// Runs the job of state.SelectedItem and returns when it has ended. The map
-// objects job's exceptions pass on to the caller.
-void RunSelectedJob(const ProgramState& state, FrontEnd& frontEnd);
+// Runs the job of state.SelectedItem and returns how it ended (Done when
+// nothing was run). The map objects job's exceptions pass on to the caller.
+JobOutcome RunSelectedJob(const ProgramState& state, FrontEnd& frontEnd);
 
 }  // namespace tovrel

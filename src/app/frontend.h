@@ -1,19 +1,19 @@
 // What a front end (the window, the command line, a test) offers the program:
 // the caption, the drop-down entries, the error box, the close question and
-// opening a web address. The start-up, the handlers and the jobs know only this.
+// opening a web address. The start-up and the handlers know only this; the
+// jobs see only its JobReporter part.
 #pragma once
 
 #include <string>
+
+#include "jobs/jobport.h"
 
 namespace tovrel {
 
 enum class CloseAnswer { Yes, No, Cancel };
 
-class FrontEnd {
+class FrontEnd : public JobReporter {
 public:
-    virtual ~FrontEnd() = default;
-
-    virtual void SetCaption(const std::string& caption) = 0;
     virtual std::string Caption() const = 0;
     // The name the system shows for the running program.
     virtual void SetApplicationTitle(const std::string& title) = 0;
@@ -25,8 +25,6 @@ public:
     virtual CloseAnswer AskClose(const std::string& text) = 0;
     // Opens a web address in the user's browser, never through a shell.
     virtual void OpenWebAddress(const std::string& address) = 0;
-    // A job's progress, for front ends that show it; most ignore it.
-    virtual void ShowProgress(const std::string& /*line*/) {}
 };
 
 }  // namespace tovrel

@@ -4,7 +4,7 @@
 #include "common/exceptions.h"
 #include "common/shortstring.h"
 #include "platform/files.h"
-#include "platform/wholefile.h"
+#include "common/wholefile.h"
 
 namespace tovrel {
 namespace {
@@ -14,8 +14,6 @@ constexpr uint8_t kCR = 13;
 constexpr uint8_t kBlank = 32;
 constexpr uint8_t kFirstNameByte = 46;  // "."
 constexpr uint8_t kLastNameByte = 122;  // "z"
-
-[[noreturn]] void RaiseStreamRead() { throw EStreamReadError(); }
 
 // One more decimal digit, taken without a check; the result wraps to the
 // width of T.
@@ -30,18 +28,18 @@ void AppendCapped(std::string& text, uint8_t byte) {
 
 std::vector<uint8_t> ReadListFile(const std::string& path) {
     std::vector<uint8_t> bytes;
-    switch (platform::ReadWholeFile(path, kMaxObjectListFileSize, bytes)) {
-        case platform::WholeFileStatus::Ok:
+    switch (ReadWholeFile(path, kMaxObjectListFileSize, bytes)) {
+        case WholeFileStatus::Ok:
             return bytes;
-        case platform::WholeFileStatus::CannotOpen:
-        case platform::WholeFileStatus::TooLarge: {
+        case WholeFileStatus::CannotOpen:
+        case WholeFileStatus::TooLarge: {
             const int code = platform::LastOSError();
             throw EFOpenError(platform::FullPath(path), platform::OSErrorText(code));
         }
-        case platform::WholeFileStatus::CannotRead:
+        case WholeFileStatus::CannotRead:
             break;
     }
-    throw EStreamReadError();
+    RaiseStreamReadError();
 }
 
 // Record k of an objects list line: the byte's effect by the field being read.
@@ -69,7 +67,7 @@ void TakeObjectByte(TMapObject& record, uint8_t byte) {
 
 std::array<std::string, 256> ParseObjectsTypesList(std::span<const uint8_t> bytes) {
     std::array<std::string, 256> names;
-    const ByteReader in(bytes, RaiseStreamRead);
+    const ByteReader in(bytes, RaiseStreamReadError);
     uint8_t typeNo = 0;
     bool afterTab = false;
     for (int64_t i = 0; i < in.Size(); ++i) {
@@ -93,7 +91,7 @@ std::array<std::string, 256> ParseObjectsTypesList(std::span<const uint8_t> byte
 
 ObjectsListContents ParseObjectsList(std::span<const uint8_t> bytes) {
     ObjectsListContents list;
-    const ByteReader in(bytes, RaiseStreamRead);
+    const ByteReader in(bytes, RaiseStreamReadError);
     uint64_t line = 0;
     bool created = false;  // the records exist once line 0 has ended
     for (int64_t i = 0; i < in.Size(); ++i) {

@@ -22,16 +22,12 @@ constexpr const char* kFixedEntries[] = {"Mapobjects", "WholeH3spritelod", "Whol
 // program's own get a message of the kind the program would have raised.
 std::string CurrentExceptionMessage() {
     try {
-        throw;
+        WithOwnErrors([] { throw; });
     } catch (const Exception& e) {
         return e.Message();
-    } catch (const std::bad_alloc&) {
-        return EOutOfMemory().Message();
-    } catch (const std::exception& e) {
-        return e.what();
     } catch (...) {
-        return "Unknown exception";
     }
+    return "Unknown exception";
 }
 
 }  // namespace
@@ -51,6 +47,7 @@ UformTovrel::UformTovrel(FrontEnd& frontEnd, std::string programFileName)
     : frontEnd_(frontEnd), programFileName_(std::move(programFileName)) {}
 
 void UformTovrel::ShowCurrentException() noexcept {
+    outcome_ = RunOutcome::ErrorBox;
     try {
         frontEnd_.ShowErrorBox(ErrorBoxText(CurrentExceptionMessage()));
     } catch (...) {
@@ -59,6 +56,7 @@ void UformTovrel::ShowCurrentException() noexcept {
 }
 
 void UformTovrel::FormCreate() {
+    outcome_ = RunOutcome::Done;
     try {
         RunStartUp();
     } catch (...) {
@@ -80,6 +78,7 @@ void UformTovrel::RunStartUp() {
     frontEnd_.SetApplicationTitle(kTitle);
     frontEnd_.SetCaption(kTitle);
     if (!state_.ConfigOk || !state_.ListsOk) {
+        outcome_ = RunOutcome::ConfigError;
         frontEnd_.SetCaption(kConfigErrorCaption);
         return;
     }
@@ -98,7 +97,11 @@ void UformTovrel::CBlistsChange(int itemIndex) {
 
 void UformTovrel::BstartClick() {
     try {
-        RunSelectedJob(state_, frontEnd_);
+        switch (RunSelectedJob(state_, frontEnd_)) {
+            case JobOutcome::Done: outcome_ = RunOutcome::Done; break;
+            case JobOutcome::DoneNotWritten: outcome_ = RunOutcome::DoneNotWritten; break;
+            case JobOutcome::Failed: outcome_ = RunOutcome::ErrorCaption; break;
+        }
     } catch (...) {
         // The window stays open and the next Start works as before.
         ShowCurrentException();

@@ -11,6 +11,16 @@
 
 namespace tovrel {
 
+// How the last handler (start-up or Start) ended, beside what the front end
+// showed: front ends without a person in front of them act on it.
+enum class RunOutcome {
+    Done,            // nothing failed (also: nothing was run)
+    DoneNotWritten,  // the job ended, some outputs could not be written
+    ErrorCaption,    // the caption shows an error
+    ErrorBox,        // the error box was shown
+    ConfigError,     // start-up ended in "Tovrel - config error!"
+};
+
 class UformTovrel {
 public:
     // programFileName: the program's full file name (ExeFolder is its folder
@@ -27,6 +37,7 @@ public:
     bool FormClose();
 
     const ProgramState& State() const { return state_; }
+    RunOutcome Outcome() const { return outcome_; }
 
 private:
     void RunStartUp();
@@ -35,6 +46,7 @@ private:
     FrontEnd& frontEnd_;
     std::string programFileName_;
     ProgramState state_;
+    RunOutcome outcome_ = RunOutcome::Done;
 };
 
 // The error box's text: the message, with a full stop appended when its last

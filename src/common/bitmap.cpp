@@ -135,14 +135,13 @@ int TBitmap::BitsPerPixel() const { return DescriptionOf(format_, custom_).BitCo
 void TBitmap::SetPalette(PaletteHandle palette) { palette_ = std::move(palette); }
 const PaletteObject* TBitmap::Palette() const { return palette_.get(); }
 
-uint8_t* TBitmap::RowAddress(int32_t y) const {
+size_t TBitmap::RowOffset(int32_t y) const {
     if (y < 0 || y >= height_) throw EInvalidGraphicOperation("Scan line index out of range");
-    const int64_t offset = static_cast<int64_t>(height_ - 1 - y) * stride_;
-    return const_cast<uint8_t*>(pixels_.data()) + offset;
+    return static_cast<size_t>(static_cast<int64_t>(height_ - 1 - y) * stride_);
 }
 
-uint8_t* TBitmap::ScanLine(int32_t y) { return RowAddress(y); }
-const uint8_t* TBitmap::ScanLine(int32_t y) const { return RowAddress(y); }
+uint8_t* TBitmap::ScanLine(int32_t y) { return pixels_.data() + RowOffset(y); }
+const uint8_t* TBitmap::ScanLine(int32_t y) const { return pixels_.data() + RowOffset(y); }
 int32_t TBitmap::Stride() const { return stride_; }
 
 void TBitmap::Changed() {

@@ -100,7 +100,8 @@ private:
     // Lays the pixel block out for a new size or format; all pixels become 0
     // unless size and bits per pixel stay the same.
     void Relayout(int32_t width, int32_t height, TPixelFormat format, const TDibDescription& custom);
-    uint8_t* RowAddress(int32_t y) const;
+    // Where row y (0 the top row) starts in the pixel block; raises outside the rows.
+    size_t RowOffset(int32_t y) const;
 
     int32_t width_ = 0;
     int32_t height_ = 0;

@@ -3,7 +3,9 @@
 
 #include <cstdint>
 #include <exception>
+#include <new>
 #include <string>
+#include <utility>
 
 namespace tovrel {
 
@@ -95,5 +97,32 @@ class EInvalidImage : public Exception {
 public:
     using Exception::Exception;
 };
+
+// The file stream's short read, raised by every reader of a stream that ends too soon.
+[[noreturn]] inline void RaiseStreamReadError() { throw EStreamReadError(); }
+
+// Runs f and returns what it returns; the standard library's allocation
+// failure leaves it as the program's own EOutOfMemory ("Out of memory").
+template <class F>
+decltype(auto) RaisingOutOfMemory(F&& f) {
+    try {
+        return std::forward<F>(f)();
+    } catch (const std::bad_alloc&) {
+        throw EOutOfMemory();
+    }
+}
+
+// The same, and every other standard exception leaves as an Exception with
+// its message: what reaches the error box is always one of the program's own.
+template <class F>
+decltype(auto) WithOwnErrors(F&& f) {
+    try {
+        return RaisingOutOfMemory(std::forward<F>(f));
+    } catch (const Exception&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw Exception(e.what());
+    }
+}
 
 }  // namespace tovrel

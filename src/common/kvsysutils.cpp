@@ -36,10 +36,14 @@ platform::FileHandle CreateFileForcingFolder(const std::string& fileName, uint32
     return platform::CreateFile(fileName, access, shareMode, disposition);
 }
 
-void WriteBytesToFile(const std::string& fileName, const uint8_t* bytes, int64_t count) {
+void ClearReadOnly(const std::string& fileName) {
     const uint32_t attributes = platform::GetFileAttributes(fileName);
     if (attributes != platform::kInvalidAttributes && (attributes & platform::kAttrReadOnly))
         platform::SetFileAttributes(fileName, attributes & ~platform::kAttrReadOnly);
+}
+
+void WriteBytesToFile(const std::string& fileName, const uint8_t* bytes, int64_t count) {
+    ClearReadOnly(fileName);
 
     platform::FileHandle file =
         CreateFileForcingFolder(fileName, platform::kGenericWrite, 0, platform::Disposition::CreateAlways);

@@ -26,6 +26,9 @@ std::string FolderPart(const std::string& path);
 // Creates a folder with every missing folder above it. Never raises.
 bool ForceFolder(const std::string& folder);
 
+// Clears the read-only flag of an existing file, so that it can be replaced.
+void ClearReadOnly(const std::string& fileName);
+
 // Opens or creates a file; for the creating dispositions the folder is forced
 // first. An invalid handle means failure, the last OS error says why.
 platform::FileHandle CreateFileForcingFolder(const std::string& fileName, uint32_t access, uint32_t shareMode,

@@ -6,7 +6,7 @@
 #include "jobs/listname.h"
 #include "jobs/outputpath.h"
 #include "lod/lod.h"
-#include "platform/textfile.h"
+#include "common/textfile.h"
 
 namespace tovrel {
 namespace {
@@ -24,21 +24,21 @@ std::string ProgressLine(std::string_view base, int64_t pass, int64_t passes, co
 
 // One run. Everything it creates (reader, list file) is released when it
 // returns, by success or by an exception.
-RunResult Run(const ProgramState& state, FrontEnd& frontEnd, uint16_t ListNumber, const ArchiveJobKind& kind,
+RunResult Run(const JobSettings& settings, JobReporter& reporter, uint16_t ListNumber, const ArchiveJobKind& kind,
               ArchiveEntryExporter& exporter) {
     TLOD lod;
-    lod.FileName = state.H3Path + "data\\" + std::string(kind.archiveName);
+    lod.FileName = settings.H3Path + "data\\" + std::string(kind.archiveName);
     if (!lod.Open()) return {RunEnd::LodError, 0};
 
     const bool listMode = ListNumber != kind.wholeArchiveMarker;
-    std::optional<platform::TextFile> list;
+    std::optional<TextFile> list;
     std::string baseName(kind.archiveName);
     if (listMode) {
-        if (ListNumber >= state.ListFileNames.size()) throw ERangeError();
-        baseName = state.ListFileNames[ListNumber];
-        list.emplace(state.ListsDir + baseName);
+        if (ListNumber >= settings.ListFileNames.size()) throw ERangeError();
+        baseName = settings.ListFileNames[ListNumber];
+        list.emplace(settings.ListsDir + baseName);
     }
-    const std::string outputBase = state.ExeFolder + OutputComponent(baseName) + "\\";
+    const std::string outputBase = settings.ExeFolder + OutputComponent(baseName) + "\\";
 
     RunResult result;
     const int64_t entries = lod.Count();
@@ -61,7 +61,7 @@ RunResult Run(const ProgramState& state, FrontEnd& frontEnd, uint16_t ListNumber
             if (!kind.selectsEntryName(name)) continue;
             index = pass;
         }
-        frontEnd.ShowProgress(ProgressLine(baseName, pass, entries + (listMode ? 1 : 0), name));
+        reporter.ShowProgress(ProgressLine(baseName, pass, entries + (listMode ? 1 : 0), name));
         result.notWritten += exporter.Export(lod, index, name, outputBase);
     }
     return result;
@@ -74,21 +74,37 @@ std::string DoneCaption(uint64_t notWritten) {
     return std::string(kCaptionDone) + " (" + std::to_string(notWritten) + " not written)";
 }
 
-void RunArchiveExport(const ProgramState& state, FrontEnd& frontEnd, uint16_t ListNumber, const ArchiveJobKind& kind,
-                      ArchiveEntryExporter& exporter) noexcept {
-    std::string caption;
+JobOutcome ReportFailure(JobReporter& reporter) noexcept {
     try {
-        const RunResult result = Run(state, frontEnd, ListNumber, kind, exporter);
-        caption = result.end == RunEnd::LodError ? std::string(kind.lodErrorCaption) : DoneCaption(result.notWritten);
+        reporter.SetCaption(std::string(kCaptionError));
+    } catch (...) {
+        // A reporter that cannot show the caption has nothing else to show it with.
+    }
+    return JobOutcome::Failed;
+}
+
+JobOutcome RunArchiveExport(const JobSettings& settings, JobReporter& reporter, uint16_t ListNumber,
+                            const ArchiveJobKind& kind, ArchiveEntryExporter& exporter) noexcept {
+    std::string caption;
+    JobOutcome outcome = JobOutcome::Failed;
+    try {
+        const RunResult result = Run(settings, reporter, ListNumber, kind, exporter);
+        if (result.end == RunEnd::LodError) {
+            caption = std::string(kind.lodErrorCaption);
+        } else {
+            caption = DoneCaption(result.notWritten);
+            outcome = result.notWritten == 0 ? JobOutcome::Done : JobOutcome::DoneNotWritten;
+        }
     } catch (...) {
         // Errors of ours and foreign ones (std::bad_alloc) alike end the run.
         caption = std::string(kCaptionError);
     }
     try {
-        frontEnd.SetCaption(caption);
+        reporter.SetCaption(caption);
     } catch (...) {
-        // A front end that cannot show the caption has nothing else to show it with.
+        // A reporter that cannot show the caption has nothing else to show it with.
     }
+    return outcome;
 }
 
 }  // namespace tovrel

@@ -8,8 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/frontend.h"
-#include "app/programstate.h"
+#include "jobs/jobport.h"
 
 namespace tovrel {
 
@@ -41,8 +40,11 @@ inline constexpr std::string_view kCaptionError = "Tovrel - ERROR";
 // "Tovrel - done !" or, when outputs were skipped, "Tovrel - done ! (N not written)".
 std::string DoneCaption(uint64_t notWritten);
 
-// Runs the job to its end; never raises.
-void RunArchiveExport(const ProgramState& state, FrontEnd& frontEnd, uint16_t ListNumber, const ArchiveJobKind& kind,
-                      ArchiveEntryExporter& exporter) noexcept;
+// Shows the caption of a run that failed ("Tovrel - ERROR"); never raises.
+JobOutcome ReportFailure(JobReporter& reporter) noexcept;
+
+// Runs the job to its end and shows its caption; never raises.
+JobOutcome RunArchiveExport(const JobSettings& settings, JobReporter& reporter, uint16_t ListNumber,
+                            const ArchiveJobKind& kind, ArchiveEntryExporter& exporter) noexcept;
 
 }  // namespace tovrel

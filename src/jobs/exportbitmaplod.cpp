@@ -7,18 +7,14 @@
 #include "jobs/listname.h"
 #include "jobs/outputpath.h"
 #include "lod/lod.h"
+#include "lod/lodimage.h"
+#include "platform/asciicase.h"
 
 namespace tovrel {
 namespace {
 
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
-
 // The letters p, c, x at the end, each in either case.
-bool EndsInPcx(std::string_view name) {
-    if (name.size() < 3) return false;
-    const std::string_view tail = name.substr(name.size() - 3);
-    return LowerAscii(tail[0]) == 'p' && LowerAscii(tail[1]) == 'c' && LowerAscii(tail[2]) == 'x';
-}
+bool EndsInPcx(std::string_view name) { return EndsWithIgnoringCase(name, "pcx"); }
 
 class ImageExporter final : public ArchiveEntryExporter {
 public:
@@ -28,7 +24,7 @@ public:
         const std::string folder = CutOutputFolder(root_, outputBase);
         if (!ForceFolder(folder)) return 1;  // skipped before it is even extracted
         lod.ExtractFile(index);
-        lod.SaveBufferAsBitmap(folder + OutputComponent(name) + ".bmp");
+        SaveBufferAsBitmap(lod, folder + OutputComponent(name) + ".bmp");
         return 0;
     }
 
@@ -38,13 +34,14 @@ private:
 
 }  // namespace
 
-void ExportBitmapLod(const ProgramState& state, FrontEnd& frontEnd, uint16_t ListNumber) {
-    const ArchiveJobKind kind{state.BitmapLod, WholeBitmapArchive, "Tovrel - LOD error", kBitmapListLetters, EndsInPcx};
+JobOutcome ExportBitmapLod(const JobSettings& settings, JobReporter& reporter, uint16_t ListNumber) noexcept {
     try {
-        ImageExporter exporter(state.ExeFolder);
-        RunArchiveExport(state, frontEnd, ListNumber, kind, exporter);
+        const ArchiveJobKind kind{settings.BitmapLod, WholeBitmapArchive, "Tovrel - LOD error", kBitmapListLetters,
+                                  EndsInPcx};
+        ImageExporter exporter(settings.ExeFolder);
+        return RunArchiveExport(settings, reporter, ListNumber, kind, exporter);
     } catch (...) {
-        frontEnd.SetCaption(std::string(kCaptionError));
+        return ReportFailure(reporter);
     }
 }
 

@@ -1,23 +1,23 @@
-// The three export jobs. Each runs to its end and reports through the front end.
+// The three export jobs. Each runs to its end, reports through the reporter
+// and returns how it ended.
 #pragma once
 
 #include <cstdint>
 
-#include "app/frontend.h"
-#include "app/programstate.h"
+#include "jobs/jobport.h"
 
 namespace tovrel {
 
 // Every frame of the map objects' sprites, one folder per type and object.
 // Exceptions pass on to the caller (the error box).
-void ExportMapObjects(const ProgramState& state, FrontEnd& frontEnd);
+JobOutcome ExportMapObjects(const JobSettings& settings, JobReporter& reporter);
 
 // The sprite archive, whole (WholeSpriteArchive) or from list ListNumber.
 // Never raises; the outcome is the caption.
-void ExportSpriteLod(const ProgramState& state, FrontEnd& frontEnd, uint16_t ListNumber);
+JobOutcome ExportSpriteLod(const JobSettings& settings, JobReporter& reporter, uint16_t ListNumber) noexcept;
 
 // The bitmap archive, whole (WholeBitmapArchive) or from list ListNumber.
 // Never raises; the outcome is the caption.
-void ExportBitmapLod(const ProgramState& state, FrontEnd& frontEnd, uint16_t ListNumber);
+JobOutcome ExportBitmapLod(const JobSettings& settings, JobReporter& reporter, uint16_t ListNumber) noexcept;
 
 }  // namespace tovrel

@@ -1,19 +1,18 @@
 // The map objects job: every frame of every object's sprite becomes one BMP
 // file, in one folder per object type and one sub-folder per object. Errors
 // pass on to the caller, which shows them in the error box.
-#include <new>
 #include <string>
 
 #include "common/bitmap.h"
 #include "common/exceptions.h"
-#include "common/kvsysutils.h"
 #include "def/kvdef.h"
 #include "jobs/archiveexport.h"
 #include "jobs/exportjobs.h"
 #include "jobs/outputpath.h"
-#include "jobs/safename.h"
+#include "jobs/spriteframes.h"
 #include "lod/lod.h"
 #include "platform/files.h"
+#include "platform/safename.h"
 
 namespace tovrel {
 namespace {
@@ -22,46 +21,35 @@ inline constexpr std::string_view kCaptionLodError = "Tovrel - LOD error";
 
 // False when the game folder or the archive is missing; the objects'
 // exceptions pass on. Reader, bitmap and wrapper are released on every path.
-bool Run(const ProgramState& state, FrontEnd& frontEnd) {
-    if (!platform::FolderExists(state.H3Path)) return false;
+bool Run(const JobSettings& settings, JobReporter& reporter) {
+    if (!platform::FolderExists(settings.H3Path)) return false;
     TLOD lod;
-    lod.FileName = state.H3Path + "data\\" + state.SpriteLod;
+    lod.FileName = settings.H3Path + "data\\" + settings.SpriteLod;
     if (!lod.Open()) return false;
 
     TBitmap bitmap;  // one bitmap serves every frame of the run
     static const TMapObject kEmptyRecord;
-    for (uint32_t k = 1; k <= state.ObjectsCount; ++k) {
+    for (uint32_t k = 1; k <= settings.ObjectsCount; ++k) {
         // Records the table does not hold count as empty ones (empty name).
-        const TMapObject& object = k <= state.MapObjects.size() ? state.MapObjects[k - 1] : kEmptyRecord;
-        frontEnd.ShowProgress("mapobjects " + std::to_string(k) + "/" + std::to_string(state.ObjectsCount) + " " +
+        const TMapObject& object = k <= settings.MapObjects.size() ? settings.MapObjects[k - 1] : kEmptyRecord;
+        reporter.ShowProgress("mapobjects " + std::to_string(k) + "/" + std::to_string(settings.ObjectsCount) + " " +
                               object.Name);
         lod.ExtractFileByName(object.Name);  // the archive lookup uses the name as written
         TKvDefWrapper sprite(lod.Buffer);
-        const std::string folder = state.ExeFolder + "mapobjects\\" + SafeName(state.TypeNames[object.TypeNo]) + "\\" +
-                                   OutputComponent(object.Name);
-        for (int32_t f = 0; f < sprite.FramesCount(); ++f) {
-            sprite.ExtractFrame(f, bitmap);
-            ForceFolder(folder);  // a failure shows when the file cannot be created
-            bitmap.SaveToFile(folder + "\\" + OutputComponent(sprite.GetFrameName(f)) + ".bmp");
-        }
+        const std::string folder = settings.ExeFolder + "mapobjects\\" + SafeName(settings.TypeNames[object.TypeNo]) +
+                                   "\\" + OutputComponent(object.Name) + "\\";
+        // A folder that cannot be made shows when the first file cannot be created.
+        ExportSpriteFrames(sprite, bitmap, folder, UnmadeFolder::FailOnSave);
     }
     return true;
 }
 
 }  // namespace
 
-void ExportMapObjects(const ProgramState& state, FrontEnd& frontEnd) {
-    bool done = false;
-    try {
-        done = Run(state, frontEnd);
-    } catch (const Exception&) {
-        throw;
-    } catch (const std::bad_alloc&) {
-        throw EOutOfMemory();
-    } catch (const std::exception& e) {
-        throw Exception(e.what());
-    }
-    frontEnd.SetCaption(done ? std::string(kCaptionDone) : std::string(kCaptionLodError));
+JobOutcome ExportMapObjects(const JobSettings& settings, JobReporter& reporter) {
+    const bool done = WithOwnErrors([&] { return Run(settings, reporter); });
+    reporter.SetCaption(done ? std::string(kCaptionDone) : std::string(kCaptionLodError));
+    return done ? JobOutcome::Done : JobOutcome::Failed;
 }
 
 }  // namespace tovrel

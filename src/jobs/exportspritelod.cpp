@@ -2,12 +2,12 @@
 // BMP file in a folder per sprite, below a folder named after the archive
 // (whole-archive mode) or the list (list mode).
 #include "common/bitmap.h"
-#include "common/kvsysutils.h"
 #include "def/kvdef.h"
 #include "jobs/archiveexport.h"
 #include "jobs/exportjobs.h"
 #include "jobs/listname.h"
 #include "jobs/outputpath.h"
+#include "jobs/spriteframes.h"
 #include "lod/lod.h"
 
 namespace tovrel {
@@ -24,16 +24,7 @@ public:
         lod.ExtractFile(index);
         TKvDefWrapper sprite(lod.Buffer);
         const std::string folder = CutOutputFolder(root_, outputBase + OutputComponent(name) + "\\");
-        uint64_t notWritten = 0;
-        for (int32_t f = 0; f < sprite.FramesCount(); ++f) {
-            sprite.ExtractFrame(f, bitmap_);
-            if (!ForceFolder(folder)) {
-                ++notWritten;  // the frame is skipped; the run goes on
-                continue;
-            }
-            bitmap_.SaveToFile(folder + OutputComponent(sprite.GetFrameName(f)) + ".bmp");
-        }
-        return notWritten;
+        return ExportSpriteFrames(sprite, bitmap_, folder, UnmadeFolder::SkipAndCount);
     }
 
 private:
@@ -43,13 +34,14 @@ private:
 
 }  // namespace
 
-void ExportSpriteLod(const ProgramState& state, FrontEnd& frontEnd, uint16_t ListNumber) {
-    const ArchiveJobKind kind{state.SpriteLod, WholeSpriteArchive, "Tovrel LOD error", kSpriteListLetters, EndsInDef};
+JobOutcome ExportSpriteLod(const JobSettings& settings, JobReporter& reporter, uint16_t ListNumber) noexcept {
     try {
-        SpriteExporter exporter(state.ExeFolder);
-        RunArchiveExport(state, frontEnd, ListNumber, kind, exporter);
+        const ArchiveJobKind kind{settings.SpriteLod, WholeSpriteArchive, "Tovrel LOD error", kSpriteListLetters,
+                                  EndsInDef};
+        SpriteExporter exporter(settings.ExeFolder);
+        return RunArchiveExport(settings, reporter, ListNumber, kind, exporter);
     } catch (...) {
-        frontEnd.SetCaption(std::string(kCaptionError));
+        return ReportFailure(reporter);
     }
 }
 

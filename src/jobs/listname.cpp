@@ -1,13 +1,13 @@
 #include "jobs/listname.h"
 
+#include "platform/asciicase.h"
+
 namespace tovrel {
 namespace {
 
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
-
 bool LettersAt(std::string_view line, size_t at, std::string_view letters) {
     for (size_t k = 0; k < letters.size(); ++k)
-        if (LowerAscii(line[at + k]) != letters[k]) return false;
+        if (FoldAscii(line[at + k]) != letters[k]) return false;
     return true;
 }
 

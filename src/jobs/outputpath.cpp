@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "common/shortstring.h"
-#include "jobs/safename.h"
+#include "platform/safename.h"
 
 namespace tovrel {
 

@@ -8,6 +8,7 @@
 #include "common/exceptions.h"
 #include "common/kvsysutils.h"
 #include "lod/zlibstream.h"
+#include "platform/asciicase.h"
 #include "platform/files.h"
 
 namespace tovrel {
@@ -17,8 +18,6 @@ namespace {
 constexpr int64_t kInflateBlock = 8192;
 // Entries larger than this are refused before allocating.
 constexpr int64_t kMaxEntrySize = int64_t{1} << 30;
-
-[[noreturn]] void RaiseStreamRead() { throw EStreamReadError(); }
 
 // Opens the archive for reading, letting others read and write it meanwhile.
 platform::FileHandle OpenArchive(const std::string& fileName) {
@@ -31,8 +30,6 @@ platform::FileHandle OpenArchive(const std::string& fileName) {
     }
     return file;
 }
-
-uint8_t FoldCase(uint8_t c) { return (c >= 'A' && c <= 'Z') ? static_cast<uint8_t>(c + 32) : c; }
 
 // Reads Size stored bytes; data cut short by the end of the file leave zeros.
 void ReadStored(platform::FileHandle& file, std::vector<uint8_t>& out) {
@@ -65,6 +62,36 @@ void Inflate(platform::FileHandle& file, std::vector<uint8_t>& out) {
     }
 }
 
+// The header and the index: a count the file cannot hold is refused before
+// anything is allocated for it.
+std::vector<TLodEntry> ReadEntries(platform::FileHandle& file, std::array<uint8_t, 12>& header) {
+    if (file.Read(header.data(), static_cast<int64_t>(header.size())) != static_cast<int64_t>(header.size()))
+        RaiseStreamReadError();
+    const int32_t count = ByteReader(header, RaiseStreamReadError).I32(8);
+    const int64_t length = file.Length();
+    if (count < 0 || length < 0 || TLOD::kIndexOffset + int64_t{count} * TLOD::kEntrySize > length)
+        RaiseStreamReadError();
+    if (!file.Seek(TLOD::kIndexOffset)) RaiseStreamReadError();
+
+    const int64_t indexBytes = int64_t{count} * TLOD::kEntrySize;
+    std::vector<uint8_t> raw(static_cast<size_t>(indexBytes));
+    if (indexBytes != 0 && file.Read(raw.data(), indexBytes) != indexBytes) RaiseStreamReadError();
+
+    const ByteReader index(raw, RaiseStreamReadError);
+    std::vector<TLodEntry> entries(static_cast<size_t>(count));
+    for (int64_t i = 0; i < count; ++i) {
+        const int64_t at = i * TLOD::kEntrySize;
+        TLodEntry& entry = entries[static_cast<size_t>(i)];
+        const auto name = index.Bytes(at, 16);
+        std::memcpy(entry.Name.data(), name.data(), 16);
+        entry.Offset = index.I32(at + 16);
+        entry.Size = index.I32(at + 20);
+        entry.Unused = index.I32(at + 24);
+        entry.Compressed = index.I32(at + 28);
+    }
+    return entries;
+}
+
 }  // namespace
 
 std::string LodEntryName(const TLodEntry& entry) {
@@ -82,47 +109,21 @@ bool TLOD::Open() {
 }
 
 void TLOD::ReadIndex() {
+    entries_.clear();
     platform::FileHandle file = OpenArchive(FileName);
-    try {
-        if (file.Read(Header.data(), static_cast<int64_t>(Header.size())) != static_cast<int64_t>(Header.size()))
-            RaiseStreamRead();
-        const int32_t count = ByteReader(Header, RaiseStreamRead).I32(8);
-        count_ = count;
-        // A count the file cannot hold is refused before anything is allocated for it.
-        const int64_t length = file.Length();
-        if (count < 0 || length < 0 || kIndexOffset + int64_t{count} * kEntrySize > length) RaiseStreamRead();
-        if (!file.Seek(kIndexOffset)) RaiseStreamRead();
+    RaisingOutOfMemory([&] { entries_ = ReadEntries(file, header_); });
+}
 
-        const int64_t indexBytes = int64_t{count} * kEntrySize;
-        std::vector<uint8_t> raw(static_cast<size_t>(indexBytes));
-        if (indexBytes != 0 && file.Read(raw.data(), indexBytes) != indexBytes) RaiseStreamRead();
-
-        const ByteReader index(raw, RaiseStreamRead);
-        Entries.assign(static_cast<size_t>(count), TLodEntry{});
-        for (int64_t i = 0; i < count; ++i) {
-            const int64_t at = i * kEntrySize;
-            TLodEntry& entry = Entries[static_cast<size_t>(i)];
-            const auto name = index.Bytes(at, 16);
-            std::memcpy(entry.Name.data(), name.data(), 16);
-            entry.Offset = index.I32(at + 16);
-            entry.Size = index.I32(at + 20);
-            entry.Unused = index.I32(at + 24);
-            entry.Compressed = index.I32(at + 28);
-        }
-    } catch (const std::bad_alloc&) {
-        count_ = 0;
-        throw EOutOfMemory();
-    } catch (...) {
-        count_ = 0;
-        throw;
-    }
+const TLodEntry& TLOD::Entry(int64_t i) const {
+    if (i < 0 || i >= Count()) throw ERangeError();
+    return entries_[static_cast<size_t>(i)];
 }
 
 int32_t TLOD::CompareLodName(const std::array<char, 16>& entryName, const std::string& key) {
     if (key.empty() || key[0] == '\0') return -1;
     for (size_t i = 0;; ++i) {
-        const uint8_t a = i < entryName.size() ? FoldCase(static_cast<uint8_t>(entryName[i])) : 0;
-        const uint8_t b = i < key.size() ? FoldCase(static_cast<uint8_t>(key[i])) : 0;
+        const uint8_t a = i < entryName.size() ? FoldAscii(static_cast<uint8_t>(entryName[i])) : 0;
+        const uint8_t b = i < key.size() ? FoldAscii(static_cast<uint8_t>(key[i])) : 0;
         if (a != b) return int32_t{a} - int32_t{b};
         if (a == 0) return 0;
     }
@@ -130,11 +131,11 @@ int32_t TLOD::CompareLodName(const std::array<char, 16>& entryName, const std::s
 
 int32_t TLOD::FindFile(const std::string& name) const {
     int64_t lo = 0;
-    int64_t hi = int64_t{count_} - 1;
+    int64_t hi = int64_t{Count()} - 1;
     bool found = false;
     while (lo <= hi) {
         const int64_t mid = (lo + hi) / 2;
-        const int32_t c = CompareLodName(Entries[static_cast<size_t>(mid)].Name, name);
+        const int32_t c = CompareLodName(entries_[static_cast<size_t>(mid)].Name, name);
         if (c < 0) {
             lo = mid + 1;
         } else {
@@ -149,19 +150,15 @@ int32_t TLOD::FindFile(const std::string& name) const {
 }
 
 void TLOD::ExtractFile(int64_t i, const std::string& saveName) {
-    if (i < 0 || i >= count_) throw ELodException("List index out of bounds (" + std::to_string(i) + ")");
-    const TLodEntry& entry = Entries[static_cast<size_t>(i)];
+    if (i < 0 || i >= Count()) throw ELodException("List index out of bounds (" + std::to_string(i) + ")");
+    const TLodEntry& entry = entries_[static_cast<size_t>(i)];
     platform::FileHandle file = OpenArchive(FileName);
 
     Buffer = TByteDynArray();  // let go of the old buffer before the new one is made
     if (entry.Size < 0) throw ERangeError();
     if (entry.Size > kMaxEntrySize) throw EOutOfMemory();
     std::vector<uint8_t> contents;
-    try {
-        contents.resize(static_cast<size_t>(entry.Size));
-    } catch (const std::bad_alloc&) {
-        throw EOutOfMemory();
-    }
+    RaisingOutOfMemory([&] { contents.resize(static_cast<size_t>(entry.Size)); });
 
     // An offset the file cannot seek to yields no data: the buffer stays zero.
     const bool positioned = entry.Offset >= 0 && file.Seek(entry.Offset);

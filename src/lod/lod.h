@@ -5,15 +5,12 @@
 
 #include <array>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "common/bytearray.h"
 
 namespace tovrel {
-
-class TBitmap;
 
 // One 32-byte index entry, as stored.
 struct TLodEntry {
@@ -33,25 +30,23 @@ public:
     static constexpr int64_t kEntrySize = 32;
 
     std::string FileName;
-    std::vector<TLodEntry> Entries;
-    std::array<uint8_t, 12> Header{};
     TByteDynArray Buffer;
 
-    // Number of usable entries: the header's count after a successful Open.
-    int32_t Count() const { return count_; }
+    // The header as read by the last Open (zero before).
+    const std::array<uint8_t, 12>& Header() const { return header_; }
+    // Number of usable entries: the header's count after a successful Open, 0 otherwise.
+    int32_t Count() const { return static_cast<int32_t>(entries_.size()); }
+    // The i-th index entry; an i outside 0..Count() - 1 raises ERangeError.
+    const TLodEntry& Entry(int64_t i) const;
 
     // Reads the header and the index; false when that fails (the error is consumed).
     bool Open();
-    // What Open runs; raises on failure.
+    // What Open runs; raises on failure, leaving no entries.
     void ReadIndex();
 
     // The entry number of a name (without regard to ASCII case), or the
     // complement of its insertion point.
     int32_t FindFile(const std::string& name) const;
-
-    // The i-th index entry; callers keep 0 <= i < Count().
-    TLodEntry& Entry(int32_t i) { return Entries[static_cast<size_t>(i)]; }
-    const TLodEntry& Entry(int32_t i) const { return Entries[static_cast<size_t>(i)]; }
 
     // Loads entry i into a new Buffer (inflated when compressed) and, when
     // saveName is not empty, writes it to that file.
@@ -62,15 +57,9 @@ public:
     // difference; an empty key sorts after every entry (-1).
     static int32_t CompareLodName(const std::array<char, 16>& entryName, const std::string& key);
 
-    // Converts LOD image bytes into the given bitmap.
-    static void ImageToBitmap(const TByteDynArray& image, TBitmap& bitmap);
-    // Converts LOD image bytes into a new bitmap that the caller owns.
-    static std::unique_ptr<TBitmap> ImageToBitmap(const TByteDynArray& image);
-    // Converts Buffer and writes it as a BMP file, forcing its folder.
-    void SaveBufferAsBitmap(const std::string& fileName) const;
-
 private:
-    int32_t count_ = 0;
+    std::array<uint8_t, 12> header_{};
+    std::vector<TLodEntry> entries_;  // the index, exactly Count() entries
 };
 
 }  // namespace tovrel

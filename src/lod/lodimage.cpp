@@ -1,7 +1,7 @@
-// LOD images: a 12-byte head (pixel size, width, height), the pixel rows from
-// the top, and for 8-bit images a palette of 256 red-green-blue triplets.
-// The bytes per pixel are not stored; they follow from the head and, when
-// width x height is 0, from the length of the image.
+// The bytes per pixel of a LOD image are not stored; they follow from the head
+// and, when width x height is 0, from the length of the image.
+#include "lod/lodimage.h"
+
 #include <memory>
 #include <span>
 
@@ -12,7 +12,6 @@
 #include "common/kvgraphics.h"
 #include "common/kvsysutils.h"
 #include "lod/lod.h"
-#include "platform/files.h"
 
 namespace tovrel {
 namespace {
@@ -94,12 +93,12 @@ void DrawLodImage(const LodImage& image, TBitmap& bitmap) {
 
 }  // namespace
 
-void TLOD::ImageToBitmap(const TByteDynArray& image, TBitmap& bitmap) {
+void ImageToBitmap(const TByteDynArray& image, TBitmap& bitmap) {
     const TByteDynArray held = image;
     DrawLodImage(ReadLodImage(held.Span()), bitmap);
 }
 
-std::unique_ptr<TBitmap> TLOD::ImageToBitmap(const TByteDynArray& image) {
+std::unique_ptr<TBitmap> ImageToBitmap(const TByteDynArray& image) {
     const TByteDynArray held = image;
     const LodImage checked = ReadLodImage(held.Span());
     auto bitmap = std::make_unique<TBitmap>();  // released by its owner if drawing fails
@@ -107,13 +106,11 @@ std::unique_ptr<TBitmap> TLOD::ImageToBitmap(const TByteDynArray& image) {
     return bitmap;
 }
 
-void TLOD::SaveBufferAsBitmap(const std::string& fileName) const {
-    const std::unique_ptr<TBitmap> bitmap = ImageToBitmap(Buffer);
+void SaveBufferAsBitmap(const TLOD& lod, const std::string& fileName) {
+    const std::unique_ptr<TBitmap> bitmap = ImageToBitmap(lod.Buffer);
     // A folder that cannot be made is not reported here: the save below then fails.
     ForceFolder(FolderPart(fileName));
-    const uint32_t attributes = platform::GetFileAttributes(fileName);
-    if (attributes != platform::kInvalidAttributes && (attributes & platform::kAttrReadOnly))
-        platform::SetFileAttributes(fileName, attributes & ~platform::kAttrReadOnly);
+    ClearReadOnly(fileName);
     bitmap->SaveToFile(fileName);
 }
 

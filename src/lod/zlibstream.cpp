@@ -1,5 +1,7 @@
 #include "lod/zlibstream.h"
 
+// Input is never written through: zlib then declares its input pointers const.
+#define ZLIB_CONST
 #include <zlib.h>
 
 #include <climits>
@@ -20,7 +22,7 @@ ZInflater::ZInflater() : state_(std::make_unique<State>()) {
 ZInflater::~ZInflater() { inflateEnd(&state_->stream); }
 
 void ZInflater::SetInput(const uint8_t* data, size_t size) {
-    state_->stream.next_in = const_cast<Bytef*>(data);
+    state_->stream.next_in = data;
     state_->stream.avail_in = static_cast<uInt>(size);
 }
 

@@ -34,18 +34,18 @@ inline constexpr uint32_t kAttrArchive = 0x20;
 inline constexpr uint32_t kAttrNormal = 0x80;
 inline constexpr uint32_t kInvalidAttributes = 0xFFFFFFFFu;
 
-// An open file; closed when destroyed. Move-only.
+// An open file; closed when destroyed. Move-only. What it holds is the OS's
+// own handle, known only to the platform's implementation.
 class FileHandle {
 public:
     FileHandle() = default;
-    explicit FileHandle(int fd) : fd_(fd) {}
-    FileHandle(FileHandle&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+    FileHandle(FileHandle&& other) noexcept : native_(other.native_) { other.native_ = kNoFile; }
     FileHandle& operator=(FileHandle&& other) noexcept;
     FileHandle(const FileHandle&) = delete;
     FileHandle& operator=(const FileHandle&) = delete;
     ~FileHandle() { Close(); }
 
-    bool Valid() const { return fd_ >= 0; }
+    bool Valid() const { return native_ != kNoFile; }
     // Reads up to count bytes; returns the number read (less only at the end
     // of the file), or -1 on failure with the last OS error set.
     int64_t Read(void* buffer, int64_t count);
@@ -59,7 +59,11 @@ public:
     bool Close();
 
 private:
-    int fd_ = -1;
+    static constexpr std::intptr_t kNoFile = -1;
+    friend FileHandle CreateFile(const std::string&, uint32_t, uint32_t, Disposition);
+    explicit FileHandle(std::intptr_t native) : native_(native) {}
+
+    std::intptr_t native_ = kNoFile;
 };
 
 // Opens or creates a file as CreateFileA would: the handle is invalid on
@@ -93,6 +97,8 @@ std::vector<std::string> ListFolder(const std::string& folder, const std::string
 // The calling thread's last OS error, and setting it.
 int LastOSError();
 void SetLastOSError(int code);
+// Sets the last OS error to the OS's own code for a file too large to handle.
+void SetLastOSErrorFileTooLarge();
 // The OS's text for an error code, with trailing blanks, control characters
 // and full stops removed.
 std::string OSErrorText(int code);

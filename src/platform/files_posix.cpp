@@ -11,19 +11,12 @@
 #include <climits>
 #include <cstring>
 
+#include "platform/asciicase.h"
+
 namespace tovrel::platform {
 namespace {
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-
-char FoldCase(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
-
-bool SameIgnoringCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (FoldCase(a[i]) != FoldCase(b[i])) return false;
-    return true;
-}
 
 bool Exists(const std::string& nativePath) {
     struct stat st;
@@ -60,7 +53,7 @@ bool WildcardMatch(const char* pattern, const char* name) {
         if (*pattern == '*') {
             starP = pattern++;
             starN = name;
-        } else if (*pattern == '?' || (*pattern && FoldCase(*pattern) == FoldCase(*name))) {
+        } else if (*pattern == '?' || (*pattern && FoldAscii(*pattern) == FoldAscii(*name))) {
             ++pattern;
             ++name;
         } else if (starP) {
@@ -86,17 +79,24 @@ int StatMode(const std::string& path, mode_t& mode) {
 FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
     if (this != &other) {
         Close();
-        fd_ = other.fd_;
-        other.fd_ = -1;
+        native_ = other.native_;
+        other.native_ = kNoFile;
     }
     return *this;
 }
 
+namespace {
+
+int Descriptor(std::intptr_t native) { return static_cast<int>(native); }
+
+}  // namespace
+
 int64_t FileHandle::Read(void* buffer, int64_t count) {
+    const int fd = Descriptor(native_);
     int64_t done = 0;
     auto* out = static_cast<char*>(buffer);
     while (done < count) {
-        ssize_t n = ::read(fd_, out + done, static_cast<size_t>(std::min<int64_t>(count - done, 1 << 30)));
+        ssize_t n = ::read(fd, out + done, static_cast<size_t>(std::min<int64_t>(count - done, 1 << 30)));
         if (n < 0) {
             if (errno == EINTR) continue;
             return -1;
@@ -108,10 +108,11 @@ int64_t FileHandle::Read(void* buffer, int64_t count) {
 }
 
 int64_t FileHandle::Write(const void* buffer, int64_t count) {
+    const int fd = Descriptor(native_);
     int64_t done = 0;
     const auto* in = static_cast<const char*>(buffer);
     while (done < count) {
-        ssize_t n = ::write(fd_, in + done, static_cast<size_t>(std::min<int64_t>(count - done, 1 << 30)));
+        ssize_t n = ::write(fd, in + done, static_cast<size_t>(std::min<int64_t>(count - done, 1 << 30)));
         if (n < 0) {
             if (errno == EINTR) continue;
             return -1;
@@ -121,19 +122,21 @@ int64_t FileHandle::Write(const void* buffer, int64_t count) {
     return done;
 }
 
-bool FileHandle::Seek(int64_t position) { return ::lseek(fd_, static_cast<off_t>(position), SEEK_SET) >= 0; }
+bool FileHandle::Seek(int64_t position) {
+    return ::lseek(Descriptor(native_), static_cast<off_t>(position), SEEK_SET) >= 0;
+}
 
 int64_t FileHandle::Length() const {
     struct stat st;
-    if (::fstat(fd_, &st) != 0) return -1;
+    if (::fstat(Descriptor(native_), &st) != 0) return -1;
     return static_cast<int64_t>(st.st_size);
 }
 
 bool FileHandle::Close() {
-    if (fd_ < 0) return false;
+    if (native_ == kNoFile) return false;
     int saved = errno;
-    bool ok = ::close(fd_) == 0;
-    fd_ = -1;
+    bool ok = ::close(Descriptor(native_)) == 0;
+    native_ = kNoFile;
     if (ok) errno = saved;
     return ok;
 }
@@ -189,8 +192,8 @@ FileHandle CreateFile(const std::string& path, uint32_t access, uint32_t /*share
         errno = EISDIR;
         return FileHandle();
     }
-    int fd = ::open(native.c_str(), flags | O_CLOEXEC, 0666);
-    return FileHandle(fd);
+    const int fd = ::open(native.c_str(), flags | O_CLOEXEC, 0666);
+    return fd < 0 ? FileHandle() : FileHandle(fd);
 }
 
 uint32_t GetFileAttributes(const std::string& path) {
@@ -281,6 +284,7 @@ std::vector<std::string> ListFolder(const std::string& folder, const std::string
 
 int LastOSError() { return errno; }
 void SetLastOSError(int code) { errno = code; }
+void SetLastOSErrorFileTooLarge() { errno = EFBIG; }
 
 std::string OSErrorText(int code) {
     std::string text = std::strerror(code);

@@ -7,6 +7,7 @@
 #include <array>
 
 #include "lod/lod.h"
+#include "lod/lodimage.h"
 #include "support/test_support.h"
 #include "writers/lodimagewriter.h"
 
@@ -20,7 +21,7 @@ protected:
     QImage SaveAndLoad(std::vector<uint8_t> image) {
         TLOD lod;
         lod.Buffer = TByteDynArray(std::move(image));
-        lod.SaveBufferAsBitmap(dir_ / "sub\\image.bmp");
+        SaveBufferAsBitmap(lod, dir_ / "sub\\image.bmp");
         QImage loaded;
         EXPECT_TRUE(loaded.load(QString::fromStdString(dir_ / "sub/image.bmp"), "BMP"));
         return loaded;

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "lod/zlibstream.h"
+#include "platform/asciicase.h"
 
 namespace tovrel::writers {
 namespace {
@@ -16,10 +17,7 @@ void PutI32(std::vector<uint8_t>& out, size_t at, int64_t value) {
     for (int k = 0; k < 4; ++k) out[at + k] = static_cast<uint8_t>(v >> (8 * k));
 }
 
-uint8_t Fold(char c) {
-    const auto b = static_cast<uint8_t>(c);
-    return (b >= 'A' && b <= 'Z') ? static_cast<uint8_t>(b + 32) : b;
-}
+uint8_t Fold(char c) { return FoldAscii(static_cast<uint8_t>(c)); }
 
 bool LodNameLess(const std::string& a, const std::string& b) {
     return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-namespace tovrel::platform {
+namespace tovrel {
 
 class TMemIniFile {
 public:
@@ -58,4 +58,4 @@ private:
     std::vector<Section> sections_;
 };
 
-}  // namespace tovrel::platform
+}  // namespace tovrel

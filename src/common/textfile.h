@@ -16,7 +16,7 @@
 
 #include "platform/files.h"
 
-namespace tovrel::platform {
+namespace tovrel {
 
 class TextFile {
 public:
@@ -44,11 +44,11 @@ private:
     int Peek();
     int Take();
 
-    FileHandle file_;
+    platform::FileHandle file_;
     std::vector<uint8_t> block_;
     size_t pos_ = 0;
     size_t end_ = 0;
     bool endOfFile_ = false;
 };
 
-}  // namespace tovrel::platform
+}  // namespace tovrel

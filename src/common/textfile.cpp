@@ -1,15 +1,15 @@
-#include "platform/textfile.h"
+#include "common/textfile.h"
 
 #include "common/exceptions.h"
 #include "common/kvsysutils.h"
 
-namespace tovrel::platform {
+namespace tovrel {
 
 TextFile::TextFile(const std::string& path) : block_(kBlockSize) {
-    file_ = CreateFile(path, kGenericRead, kFileShareRead, Disposition::OpenExisting);
+    file_ = platform::CreateFile(path, platform::kGenericRead, platform::kFileShareRead, platform::Disposition::OpenExisting);
     if (!file_.Valid()) {
-        const int code = LastOSError();
-        throw EFOpenError(FullPath(path), OSErrorText(code));
+        const int code = platform::LastOSError();
+        throw EFOpenError(platform::FullPath(path), platform::OSErrorText(code));
     }
 }
 
@@ -53,4 +53,4 @@ std::string TextFile::ReadLine() {
 
 void TextFile::Close() { file_.Close(); }
 
-}  // namespace tovrel::platform
+}  // namespace tovrel

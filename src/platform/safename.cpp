@@ -1,6 +1,8 @@
-#include "jobs/safename.h"
+#include "platform/safename.h"
 
 #include <array>
+
+#include "platform/asciicase.h"
 
 namespace tovrel {
 namespace {
@@ -15,8 +17,6 @@ bool IsUnsafeChar(unsigned char c, NameRules rules) {
     }
     return false;
 }
-
-char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 
 // Whether the part before the first "." (trailing blanks ignored) is one of
 // the names Windows keeps for devices.

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace tovrel::platform {
+namespace tovrel {
 
 enum class WholeFileStatus {
     Ok,
@@ -20,4 +20,4 @@ enum class WholeFileStatus {
 // before anything is allocated. bytes is empty unless the result is Ok.
 WholeFileStatus ReadWholeFile(const std::string& path, int64_t maxBytes, std::vector<uint8_t>& bytes);
 
-}  // namespace tovrel::platform
+}  // namespace tovrel

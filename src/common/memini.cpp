@@ -1,15 +1,14 @@
-#include "platform/memini.h"
+#include "common/memini.h"
 
 #include <new>
 
 #include "common/bytereader.h"
 #include "common/exceptions.h"
-#include "platform/wholefile.h"
+#include "common/wholefile.h"
+#include "platform/asciicase.h"
 
-namespace tovrel::platform {
+namespace tovrel {
 namespace {
-
-[[noreturn]] void RaiseStreamRead() { throw EStreamReadError(); }
 
 bool IsTrimmed(char c) { return static_cast<unsigned char>(c) <= 32; }
 
@@ -19,15 +18,6 @@ std::string Trim(const std::string& text) {
     while (first < last && IsTrimmed(text[first])) ++first;
     while (last > first && IsTrimmed(text[last - 1])) --last;
     return text.substr(first, last - first);
-}
-
-char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
-
-bool SameIgnoringCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
-    return true;
 }
 
 // The text up to its first NUL, cut into lines at CR LF, LF and CR.
@@ -70,7 +60,7 @@ bool TMemIniFile::LoadFromFile(const std::string& fileName) {
 void TMemIniFile::SetText(std::span<const uint8_t> text) {
     sections_.clear();
     Section* current = nullptr;  // lines before the first section belong nowhere
-    for (const std::string& raw : SplitLines(ByteReader(text, RaiseStreamRead))) {
+    for (const std::string& raw : SplitLines(ByteReader(text, RaiseStreamReadError))) {
         const std::string line = Trim(raw);
         if (line.empty() || line.front() == ';') continue;
         if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
@@ -112,4 +102,4 @@ std::string TMemIniFile::ReadString(const std::string& section, const std::strin
     return defaultValue;
 }
 
-}  // namespace tovrel::platform
+}  // namespace tovrel

@@ -1,20 +1,19 @@
-#include "platform/wholefile.h"
-
-#include <cerrno>
+#include "common/wholefile.h"
 
 #include "platform/files.h"
 
-namespace tovrel::platform {
+namespace tovrel {
 
 WholeFileStatus ReadWholeFile(const std::string& path, int64_t maxBytes, std::vector<uint8_t>& bytes) {
     bytes.clear();
-    FileHandle file = CreateFile(path, kGenericRead, kFileShareRead, Disposition::OpenExisting);
+    platform::FileHandle file =
+        platform::CreateFile(path, platform::kGenericRead, platform::kFileShareRead, platform::Disposition::OpenExisting);
     if (!file.Valid()) return WholeFileStatus::CannotOpen;
 
     const int64_t length = file.Length();
     if (length < 0) return WholeFileStatus::CannotRead;
     if (length > maxBytes) {
-        SetLastOSError(EFBIG);
+        platform::SetLastOSErrorFileTooLarge();
         return WholeFileStatus::TooLarge;
     }
 
@@ -26,4 +25,4 @@ WholeFileStatus ReadWholeFile(const std::string& path, int64_t maxBytes, std::ve
     return WholeFileStatus::Ok;
 }
 
-}  // namespace tovrel::platform
+}  // namespace tovrel

@@ -1,0 +1,27 @@
+// The per-frame loop of the sprite jobs (sprite archive and map objects):
+// every frame of a sprite drawn into one reused bitmap and written as a BMP
+// file named after the frame.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace tovrel {
+
+class TBitmap;
+class TKvDefWrapper;
+
+// What happens to the frames when their folder cannot be made.
+enum class UnmadeFolder {
+    SkipAndCount,  // the frames are skipped and counted; the run goes on
+    FailOnSave,    // the save is tried all the same and raises its error
+};
+
+// Draws each frame of sprite into bitmap and saves it below folder (ending in
+// a separator) as the frame's name less its extension, made safe, + ".bmp".
+// The folder is made once, after the first frame is drawn, so a sprite
+// without frames or whose first frame cannot be drawn makes no folder.
+// Returns the number of frames not written.
+uint64_t ExportSpriteFrames(TKvDefWrapper& sprite, TBitmap& bitmap, const std::string& folder, UnmadeFolder policy);
+
+}  // namespace tovrel

@@ -1,0 +1,25 @@
+// LOD images (the entries of the bitmap archive) to bitmaps and BMP files.
+// An image is a 12-byte head (pixel size, width, height), its pixel rows from
+// the top and, for 8-bit images, a palette of 256 red-green-blue triplets.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "common/bytearray.h"
+
+namespace tovrel {
+
+class TBitmap;
+class TLOD;
+
+// Converts LOD image bytes into the given bitmap. An image that does not hold
+// what its head promises raises EInvalidImage, before the bitmap is touched.
+void ImageToBitmap(const TByteDynArray& image, TBitmap& bitmap);
+// Converts LOD image bytes into a new bitmap that the caller owns.
+std::unique_ptr<TBitmap> ImageToBitmap(const TByteDynArray& image);
+// Converts the reader's Buffer and writes it as a BMP file, forcing its folder
+// and replacing a read-only file of that name.
+void SaveBufferAsBitmap(const TLOD& lod, const std::string& fileName);
+
+}  // namespace tovrel

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <string>
+#include <span>
 #include <vector>
 
 #include "common/exceptions.h"
@@ -49,8 +50,9 @@ Bytes Frame(int32_t encoding, int32_t w, int32_t h, const Bytes& pixelData) {
     return out;
 }
 
-Bytes Decoded(const TDecodedFrame& frame, const uint8_t* pixels) {
-    return pixels ? Bytes(pixels, pixels + frame.PixelCount()) : Bytes();
+Bytes Decoded(const TDecodedFrame& frame, std::span<const uint8_t> pixels) {
+    EXPECT_TRUE(pixels.empty() || static_cast<int64_t>(pixels.size()) == frame.PixelCount());
+    return Bytes(pixels.begin(), pixels.end());
 }
 
 struct SegmentCase {
@@ -107,7 +109,7 @@ TEST_P(SegmentTest, PlainMode) {
     const TDecodedFrame frame = DecodeFrame(data, 0, header, false);
     EXPECT_EQ(Decoded(frame, frame.Pixels()), c.plain);
     if (c.encoding != 0) {
-        EXPECT_EQ(frame.Mask(), frame.Pixels());
+        EXPECT_EQ(frame.Mask().data(), frame.Pixels().data());
     }
 }
 
@@ -195,7 +197,7 @@ TEST_P(RoundTripTest, MaskModeSplitsThePicture) {
     const TDecodedFrame decoded = DecodeFrame(data, 0, header, true);
     const Bytes image = Decoded(decoded, decoded.Pixels());
     if (frame.Encoding == 0) {
-        EXPECT_EQ(decoded.Mask(), nullptr);
+        EXPECT_TRUE(decoded.Mask().empty());
         EXPECT_EQ(image, frame.Pixels);
         return;
     }

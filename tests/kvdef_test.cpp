@@ -109,9 +109,10 @@ INSTANTIATE_TEST_SUITE_P(Container, ContainerTest, ::testing::ValuesIn(Container
 
 TEST(KvDefTest, TablesOfOneGroupOfTwo) {
     TKvDefWrapper wrapper(Array(Container({2})));
-    EXPECT_EQ(wrapper.Groups(), std::vector<int64_t>{784});
-    EXPECT_EQ(wrapper.GroupNames(), std::vector<int64_t>{800});
-    EXPECT_EQ(wrapper.GroupOffsets(), std::vector<int64_t>{826});
+    EXPECT_EQ(wrapper.GroupsCount(), 1);
+    EXPECT_EQ(wrapper.GroupFramesCount(0), 2);
+    EXPECT_THROW(wrapper.GroupFramesCount(1), ERangeError);
+    EXPECT_THROW(wrapper.GroupFramesCount(-1), ERangeError);
     EXPECT_EQ(wrapper.Data().Size(), 834u);
 }
 
@@ -120,10 +121,12 @@ TEST(KvDefTest, FlatNumberingOverTheGroups) {
     ASSERT_EQ(wrapper.FramesCount(), 5);
     const std::vector<std::string> names{"g0f0", "g0f1", "g0f2", "g2f0", "g2f1"};
     for (int32_t i = 0; i < 5; ++i) EXPECT_EQ(wrapper.GetFrameName(i), names[static_cast<size_t>(i)]);
-    wrapper.BuildFrameOffsets();
-    EXPECT_EQ(wrapper.FrameOffsets(), (std::vector<int32_t>{0, 1, 2, 2000, 2001}));
-    EXPECT_EQ(wrapper.FrameNames(), (std::vector<int64_t>{784 + 16, 784 + 29, 784 + 42, 784 + 16 + 51 + 16 + 16,
-                                                          784 + 16 + 51 + 16 + 16 + 13}));
+    EXPECT_EQ(wrapper.GroupsCount(), 3);
+    EXPECT_EQ(wrapper.GroupFramesCount(1), 0);
+    std::vector<int64_t> offsets;
+    for (int32_t i = 0; i < 5; ++i) offsets.push_back(wrapper.FrameOffset(i));
+    EXPECT_EQ(offsets, (std::vector<int64_t>{0, 1, 2, 2000, 2001}));
+    EXPECT_THROW(wrapper.FrameOffset(5), ERangeError);
 }
 
 TEST(KvDefTest, FrameNamesEndAtZeroOrAfterThirteen) {

@@ -121,8 +121,8 @@ protected:
         const Bytes bytes = writers::EncodeDefFrame(frame_);
         TDefFrameHeader header;
         const TDecodedFrame decoded = DecodeFrame(bytes, 0, header, true);
-        image_.assign(decoded.Pixels(), decoded.Pixels() + decoded.PixelCount());
-        mask_ = decoded.Mask() ? Bytes(decoded.Mask(), decoded.Mask() + decoded.PixelCount()) : Bytes(kW * kH, 255);
+        image_.assign(decoded.Pixels().begin(), decoded.Pixels().end());
+        mask_ = decoded.Mask().empty() ? Bytes(kW * kH, 255) : Bytes(decoded.Mask().begin(), decoded.Mask().end());
     }
 
     // Index of the frame's pixel drawn at x, y of the full bitmap, or -1 outside.

@@ -74,7 +74,7 @@ TEST_P(BufferToBitmapClipping, CopiesExactlyThePartInside) {
                         block.data() + (by * rectWidth + bx) * f.bytes, static_cast<size_t>(f.bytes));
         }
 
-    BufferToBitmap(block.data(), bitmap, rect);
+    BufferToBitmap(block, bitmap, rect);
     EXPECT_EQ(Rows(bitmap), Rows(expected));
 }
 
@@ -125,16 +125,16 @@ TEST(BufferToBitmap, FormatsWithoutAByteSizeFailTheAssertion) {
         TBitmap bitmap = MakeBitmap(f, kWidth, kHeight);
         const std::vector<uint8_t> before = Rows(bitmap);
         try {
-            BufferToBitmap(block.data(), bitmap, {0, 0, 2, 2});
+            BufferToBitmap(block, bitmap, {0, 0, 2, 2});
             FAIL() << f.name;
         } catch (const EAssertionFailed& e) {
             EXPECT_STREQ(e.what(), "Assertion failure (KvGraphics, line 482)") << f.name;
         }
         EXPECT_EQ(Rows(bitmap), before) << f.name;
         // Nothing to copy comes first: no assertion then.
-        EXPECT_NO_THROW(BufferToBitmap(block.data(), bitmap, {kWidth, 0, kWidth + 2, 2})) << f.name;
+        EXPECT_NO_THROW(BufferToBitmap(block, bitmap, {kWidth, 0, kWidth + 2, 2})) << f.name;
         TBitmap empty = MakeBitmap(f, 0, 3);
-        EXPECT_NO_THROW(BufferToBitmap(block.data(), empty, {0, 0, 2, 2})) << f.name;
+        EXPECT_NO_THROW(BufferToBitmap(block, empty, {0, 0, 2, 2})) << f.name;
     }
 }
 

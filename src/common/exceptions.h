@@ -98,6 +98,9 @@ public:
     using Exception::Exception;
 };
 
+// A sprite whose container or frame does not fit its data.
+[[noreturn]] inline void RaiseDefInvalid() { throw EDefInvalid(); }
+
 // The file stream's short read, raised by every reader of a stream that ends too soon.
 [[noreturn]] inline void RaiseStreamReadError() { throw EStreamReadError(); }
 

@@ -46,7 +46,7 @@ TPixelFormat ActualPixelFormat(const TBitmap& bitmap) {
     return ResolveCustom(description);
 }
 
-void BufferToBitmap(const uint8_t* pixels, TBitmap& bitmap, const TRect& rect) {
+void BufferToBitmap(std::span<const uint8_t> pixels, TBitmap& bitmap, const TRect& rect) {
     const int64_t width = bitmap.Width();
     const int64_t height = bitmap.Height();
     int64_t left = rect.Left, top = rect.Top, right = rect.Right, bottom = rect.Bottom;
@@ -57,6 +57,7 @@ void BufferToBitmap(const uint8_t* pixels, TBitmap& bitmap, const TRect& rect) {
 
     // The block's row length comes from the unclipped rectangle.
     const int64_t blockStride = (right - left) * b;
+    if (bottom - top > 0 && blockStride > static_cast<int64_t>(pixels.size()) / (bottom - top)) throw ERangeError();
     int64_t blockOffset = 0;
     if (top < 0) {
         blockOffset += -top * blockStride;
@@ -73,7 +74,7 @@ void BufferToBitmap(const uint8_t* pixels, TBitmap& bitmap, const TRect& rect) {
     // Clipping only ever narrows the rectangle, so here the block rows are
     // positive and every offset below lies inside the block.
     const auto rowBytes = static_cast<size_t>((right - left) * b);
-    const uint8_t* source = pixels + blockOffset;
+    const uint8_t* source = pixels.data() + blockOffset;
     uint8_t* target = bitmap.ScanLine(static_cast<int32_t>(top)) + left * b;
     const int64_t stride = bitmap.Stride();
     for (int64_t y = top; y < bottom; ++y) {

@@ -14,8 +14,6 @@ namespace df = defformat;
 
 namespace {
 
-[[noreturn]] void RaiseDefInvalid() { throw EDefInvalid(); }
-
 // Where the runs of one row or block go. In plain mode image and mask are the
 // same buffer; in mask mode they are the two halves of the decoding buffer.
 struct RunTargets {
@@ -126,18 +124,20 @@ int64_t ReadFrameHeader(const ByteReader& reader, int64_t frame, TDefFrameHeader
 }
 
 std::vector<uint8_t> AllocateBuffer(int64_t size) {
-    try {
-        return std::vector<uint8_t>(static_cast<size_t>(size));
-    } catch (const std::bad_alloc&) {
-        throw EOutOfMemory();
-    }
+    return RaisingOutOfMemory([&] { return std::vector<uint8_t>(static_cast<size_t>(size)); });
 }
 
 }  // namespace
 
-const uint8_t* TDecodedFrame::Mask() const {
-    if (!encoded_) return nullptr;
-    return separateMask_ ? buffer_.data() + pixelCount_ : buffer_.data();
+std::span<const uint8_t> TDecodedFrame::Pixels() const {
+    if (!encoded_) return stored_;
+    return std::span<const uint8_t>(buffer_).first(static_cast<size_t>(pixelCount_));
+}
+
+std::span<const uint8_t> TDecodedFrame::Mask() const {
+    if (!encoded_) return {};
+    return std::span<const uint8_t>(buffer_).subspan(separateMask_ ? static_cast<size_t>(pixelCount_) : 0,
+                                                     static_cast<size_t>(pixelCount_));
 }
 
 TDecodedFrame DecodeFrame(std::span<const uint8_t> data, int64_t frameOffset, TDefFrameHeader& header,

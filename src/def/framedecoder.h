@@ -31,11 +31,13 @@ inline constexpr int64_t kMaxFramePixels = int64_t{1} << 26;
 // the top without padding.
 class TDecodedFrame {
 public:
-    // The image pixels: the decoding buffer, or the stored pixels for encoding 0.
-    const uint8_t* Pixels() const { return encoded_ ? buffer_.data() : stored_.data(); }
-    // The mask pixels: the image buffer itself in plain mode, the separate mask
-    // in mask mode, nullptr for encoding 0 (which has no decoding buffer).
-    const uint8_t* Mask() const;
+    // The image pixels, PixelCount() of them: the decoding buffer, or the
+    // stored pixels for encoding 0.
+    std::span<const uint8_t> Pixels() const;
+    // The mask pixels, PixelCount() of them: the image buffer itself in plain
+    // mode, the separate mask in mask mode; empty for encoding 0 (which has no
+    // decoding buffer).
+    std::span<const uint8_t> Mask() const;
     int64_t PixelCount() const { return pixelCount_; }
 
 private:

@@ -1,5 +1,6 @@
 #include "def/frameplacement.h"
 
+#include "common/exceptions.h"
 #include "common/kvgraphics.h"
 #include "def/fillbitmap.h"
 
@@ -12,7 +13,10 @@ void PrepareBitmap(TBitmap& bitmap) {
     bitmap.SetPixelFormat(TPixelFormat::pf8bit);
 }
 
-void PlaceFrame(TBitmap& bitmap, const uint8_t* pixels, const TDefFrameHeader& header) {
+void PlaceFrame(TBitmap& bitmap, std::span<const uint8_t> pixels, const TDefFrameHeader& header) {
+    if (header.FrameWidth < 0 || header.FrameHeight < 0 ||
+        int64_t{header.FrameWidth} * header.FrameHeight > static_cast<int64_t>(pixels.size()))
+        throw ERangeError();
     bitmap.SetWidth(header.FullWidth);
     bitmap.SetHeight(header.FullHeight);
     FillBitmap(bitmap, 0);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "common/bitmap.h"
 #include "def/framedecoder.h"
@@ -15,6 +16,7 @@ void PrepareBitmap(TBitmap& bitmap);
 
 // Sizes the bitmap to the full size, fills it with index 0 and copies the
 // FrameWidth x FrameHeight pixels in at the margins, clipped to the bitmap.
-void PlaceFrame(TBitmap& bitmap, const uint8_t* pixels, const TDefFrameHeader& header);
+// Fewer pixels than that raise ERangeError before the bitmap is touched.
+void PlaceFrame(TBitmap& bitmap, std::span<const uint8_t> pixels, const TDefFrameHeader& header);
 
 }  // namespace tovrel

@@ -11,12 +11,6 @@ namespace tovrel {
 
 namespace df = defformat;
 
-namespace {
-
-[[noreturn]] void RaiseDefInvalid() { throw EDefInvalid(); }
-
-}  // namespace
-
 // The groups follow the header one after the other, each a 16-byte record and
 // then n names and n offsets. Every record and table must lie inside the data;
 // counts are taken as signed and a negative one is invalid, so no position can
@@ -75,6 +69,17 @@ void TKvDefWrapper::BuildFrameNames() {
         const int32_t n = reader.I32(groups_[g] + df::kGroupFrameCountOffset);
         for (int32_t k = 0; k < n; ++k) frameNames_.push_back(groupNames_[g] + df::kFrameNameSize * k);
     }
+}
+
+int32_t TKvDefWrapper::GroupFramesCount(int32_t group) const {
+    if (group < 0 || group >= GroupsCount()) throw ERangeError();
+    return ByteReader(data_.Span(), RaiseDefInvalid).I32(groups_[static_cast<size_t>(group)] + df::kGroupFrameCountOffset);
+}
+
+int64_t TKvDefWrapper::FrameOffset(int32_t index) {
+    CheckIndex(index);
+    BuildFrameOffsets();
+    return frameOffsets_[static_cast<size_t>(index)];
 }
 
 void TKvDefWrapper::CheckIndex(int32_t index) const {

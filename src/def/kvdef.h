@@ -68,18 +68,21 @@ public:
     void RebuildPalette();
     TPaletteEvent OnPalette;
 
+    // The groups in file order, and the frames of group g (flat numbers follow
+    // the groups in order). A group outside 0..GroupsCount() - 1 raises ERangeError.
+    int32_t GroupsCount() const { return static_cast<int32_t>(groups_.size()); }
+    int32_t GroupFramesCount(int32_t group) const;
+    // Where frame index starts in Data(), as its group's table says; an index
+    // outside 0..FramesCount() - 1 raises ERangeError.
+    int64_t FrameOffset(int32_t index);
+
+private:
     // The tables, as offsets into Data(): per group its record, first name and
-    // first frame offset; per frame (flat number) its offset and name.
-    const std::vector<int64_t>& Groups() const { return groups_; }
-    const std::vector<int64_t>& GroupNames() const { return groupNames_; }
-    const std::vector<int64_t>& GroupOffsets() const { return groupOffsets_; }
-    const std::vector<int32_t>& FrameOffsets() const { return frameOffsets_; }
-    const std::vector<int64_t>& FrameNames() const { return frameNames_; }
-    // Fill the flat tables on first use (nothing when already filled).
+    // first frame offset; per frame (flat number) its offset and name. The flat
+    // ones are filled on first use.
     void BuildFrameOffsets();
     void BuildFrameNames();
 
-private:
     const TLogPalette& NeedFilePalette();
     const TLogPalette& NeedUserPalette();
     std::span<const uint8_t, 768> FileColours() const;

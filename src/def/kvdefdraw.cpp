@@ -15,9 +15,7 @@ TBitmap& TKvDefWrapper::ExtractFrame(int32_t index, TBitmap& bitmap) {
 }
 
 TFrameBitmap TKvDefWrapper::ExtractFrame(int32_t index, TBitmapArg bitmap, TBitmapArg second) {
-    CheckIndex(index);
-    BuildFrameOffsets();
-    return FrameToBitmap(frameOffsets_[static_cast<size_t>(index)], bitmap, second);
+    return FrameToBitmap(FrameOffset(index), bitmap, second);
 }
 
 TFrameBitmap TKvDefWrapper::FrameToBitmap(int64_t frameOffset, TBitmapArg bitmap, TBitmapArg second) {
@@ -58,18 +56,14 @@ void TKvDefWrapper::DrawFrame(int64_t frameOffset, TBitmap& bitmap, TBitmap* mas
     if (maskBitmap == nullptr) return;
     PrepareBitmap(*maskBitmap);
     maskBitmap->SetPalette(CheckOSResult(platform::CreatePalette(NeedFilePalette())));
-    if (decoded.Mask() != nullptr) {
+    if (!decoded.Mask().empty() || decoded.PixelCount() == 0) {
         PlaceFrame(*maskBitmap, decoded.Mask(), header);
         return;
     }
     // Stored pixels (encoding 0) are all literal: their mask is 255 throughout.
     std::vector<uint8_t> storedMask;
-    try {
-        storedMask.assign(static_cast<size_t>(decoded.PixelCount()), 255);
-    } catch (const std::bad_alloc&) {
-        throw EOutOfMemory();
-    }
-    PlaceFrame(*maskBitmap, storedMask.data(), header);
+    RaisingOutOfMemory([&] { storedMask.assign(static_cast<size_t>(decoded.PixelCount()), 255); });
+    PlaceFrame(*maskBitmap, storedMask, header);
 }
 
 }  // namespace tovrel

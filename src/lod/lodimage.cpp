@@ -88,7 +88,7 @@ void DrawLodImage(const LodImage& image, TBitmap& bitmap) {
     bitmap.SetWidth(image.Width);
     bitmap.SetHeight(image.Height);
     // The rows follow each other without padding, top row first: the block BufferToBitmap takes.
-    BufferToBitmap(image.Pixels.data(), bitmap, TRect{0, 0, image.Width, image.Height});
+    BufferToBitmap(image.Pixels, bitmap, TRect{0, 0, image.Width, image.Height});
 }
 
 }  // namespace

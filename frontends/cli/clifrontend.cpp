@@ -7,12 +7,12 @@ constexpr size_t kProgressWidth = 79;
 constexpr const char* kEraseLine = "\r\x1b[K";
 
 // Names from data may hold control characters; the terminal must not act on them.
-std::string Printable(const std::string& text) {
+std::string Printable(const std::string& text, size_t width) {
     std::string out;
     for (char c : text) {
         const auto u = static_cast<unsigned char>(c);
         out.push_back(u < 32 || u == 127 ? '?' : c);
-        if (out.size() == kProgressWidth) break;
+        if (out.size() == width) break;
     }
     return out;
 }
@@ -27,9 +27,14 @@ void CliFrontEnd::ShowErrorBox(const std::string& text) {
     errors_ << OneLine(text) << '\n' << std::flush;
 }
 
+void CliFrontEnd::ExplainFailure(const std::string& line) {
+    EndProgress();
+    errors_ << "tovrel-cli: " << Printable(OneLine(line), std::string::npos) << '\n' << std::flush;
+}
+
 void CliFrontEnd::ShowProgress(const std::string& line) {
     if (!showProgress_) return;
-    errors_ << kEraseLine << Printable(line) << std::flush;
+    errors_ << kEraseLine << Printable(line, kProgressWidth) << std::flush;
     progressShown_ = true;
 }
 

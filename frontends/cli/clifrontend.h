@@ -24,6 +24,7 @@ public:
     CloseAnswer AskClose(const std::string& /*text*/) override { return CloseAnswer::No; }
     void OpenWebAddress(const std::string& /*address*/) override {}
     void ShowProgress(const std::string& line) override;
+    void ExplainFailure(const std::string& line) override;
 
     // Erases the progress line, if one is shown.
     void EndProgress();

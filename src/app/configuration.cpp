@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "common/kvsysutils.h"
 #include "common/shortstring.h"
 #include "platform/files.h"
 #include "common/memini.h"
@@ -21,11 +22,18 @@ std::string WithFinalBackslash(const std::string& value) {
 
 void LoadConfiguration(ProgramState& state) {
     state.ConfigOk = platform::FileExists(kConfigFileName);
-    if (!state.ConfigOk) return;
+    if (!state.ConfigOk) {
+        state.ConfigProblem = std::string(kConfigFileName) + " is missing from the current folder \"" +
+                              PathForMessage(".") + "\"";
+        return;
+    }
 
     TMemIniFile ini;
     if (!ini.LoadFromFile(kConfigFileName)) {
         state.ConfigOk = false;  // an unreadable file is the configuration error, nothing more
+        const int code = platform::LastOSError();
+        state.ConfigProblem = std::string(kConfigFileName) + " cannot be read (" + platform::OSErrorText(code) +
+                              "); it must be a readable text file of at most 16 MiB";
         return;
     }
 

@@ -17,6 +17,7 @@ JobOutcome RunListJob(const ProgramState& state, FrontEnd& frontEnd, size_t list
     // The list is looked for again at every Start: it may have gone, or come back.
     if (!platform::FileExists(state.ListsDir + name)) {
         frontEnd.SetCaption("Tovrel - file error!");
+        frontEnd.ExplainFailure("the list file \"" + state.ListsDir + name + "\" is gone");
         return JobOutcome::Failed;
     }
     // The scan limits the names so that every list number stays below the markers.

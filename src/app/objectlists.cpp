@@ -2,6 +2,7 @@
 
 #include "common/bytereader.h"
 #include "common/exceptions.h"
+#include "common/kvsysutils.h"
 #include "common/shortstring.h"
 #include "platform/files.h"
 #include "common/wholefile.h"
@@ -34,7 +35,7 @@ std::vector<uint8_t> ReadListFile(const std::string& path) {
         case WholeFileStatus::CannotOpen:
         case WholeFileStatus::TooLarge: {
             const int code = platform::LastOSError();
-            throw EFOpenError(platform::FullPath(path), platform::OSErrorText(code));
+            throw EFOpenError(PathForMessage(path), platform::OSErrorText(code));
         }
         case WholeFileStatus::CannotRead:
             break;

@@ -15,6 +15,9 @@ struct ProgramState : JobSettings {
     std::string ObjectsTypesList;
     bool ConfigOk = false;
     bool ListsOk = false;
+    // Why start-up ended in the configuration error: which file, key or
+    // folder, and what was expected.
+    std::string ConfigProblem;
 
     // The drop-down entry chosen last.
     uint16_t SelectedItem = 0;

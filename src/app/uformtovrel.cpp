@@ -1,7 +1,5 @@
 #include "app/uformtovrel.h"
 
-#include <exception>
-#include <new>
 
 #include "app/configuration.h"
 #include "app/dispatch.h"
@@ -17,18 +15,6 @@ namespace {
 constexpr const char* kTitle = "Tovrel";
 constexpr const char* kConfigErrorCaption = "Tovrel - config error!";
 constexpr const char* kFixedEntries[] = {"Mapobjects", "WholeH3spritelod", "WholeH3bitmaplod"};
-
-// The message of the exception being handled. Exceptions that are not the
-// program's own get a message of the kind the program would have raised.
-std::string CurrentExceptionMessage() {
-    try {
-        WithOwnErrors([] { throw; });
-    } catch (const Exception& e) {
-        return e.Message();
-    } catch (...) {
-    }
-    return "Unknown exception";
-}
 
 }  // namespace
 
@@ -73,13 +59,19 @@ void UformTovrel::RunStartUp() {
         if (state_.ListsOk) LoadObjectsTypesList(state_);
         // Only the objects list decides ListsOk.
         state_.ListsOk = platform::FileExists(state_.ObjectsList);
-        if (state_.ListsOk) LoadObjectsList(state_);
+        if (state_.ListsOk)
+            LoadObjectsList(state_);
+        else
+            state_.ConfigProblem = "the objects list \"" + state_.ObjectsList + "\" named by objectslist in " +
+                                   kConfigFileName + " does not exist (relative to the current folder \"" +
+                                   PathForMessage(".") + "\")";
     }
     frontEnd_.SetApplicationTitle(kTitle);
     frontEnd_.SetCaption(kTitle);
     if (!state_.ConfigOk || !state_.ListsOk) {
         outcome_ = RunOutcome::ConfigError;
         frontEnd_.SetCaption(kConfigErrorCaption);
+        frontEnd_.ExplainFailure(state_.ConfigProblem);
         return;
     }
     for (const char* entry : kFixedEntries) frontEnd_.AddEntry(entry);

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "common/exceptions.h"
+#include "common/kvsysutils.h"
 #include "platform/files.h"
 
 namespace tovrel {
@@ -64,7 +65,14 @@ void Put32(uint8_t* p, uint32_t v) {
 
 [[noreturn]] void RaiseCreateError(const std::string& path) {
     const int code = platform::LastOSError();  // before any other call can change it
-    throw EFCreateError(platform::FullPath(path), platform::OSErrorText(code));
+    throw EFCreateError(PathForMessage(path), platform::OSErrorText(code));
+}
+
+[[noreturn]] void RemoveAndRaise(platform::FileHandle file, const std::string& path) {
+    const int code = platform::LastOSError();
+    file.Close();
+    platform::DeleteFile(path);
+    throw EFCreateError(PathForMessage(path), platform::OSErrorText(code));
 }
 
 }  // namespace
@@ -235,8 +243,8 @@ void TBitmap::SaveToFile(const std::string& path) const {
     platform::FileHandle file =
         platform::CreateFile(path, platform::kGenericWrite, 0, platform::Disposition::CreateAlways);
     if (!file.Valid()) RaiseCreateError(path);
-    if (file.Write(bytes.data(), count) != count) RaiseCreateError(path);
-    if (!file.Close()) RaiseCreateError(path);
+    // A file that could not be written whole is not left behind.
+    if (file.Write(bytes.data(), count) != count || !file.Close()) RemoveAndRaise(std::move(file), path);
 }
 
 }  // namespace tovrel

@@ -128,4 +128,17 @@ decltype(auto) WithOwnErrors(F&& f) {
     }
 }
 
+// The message of the exception being handled (call it inside a catch): the
+// program's own message; "Out of memory" for an allocation failure; the
+// text of another standard exception; "Unknown exception" for anything else.
+inline std::string CurrentExceptionMessage() {
+    try {
+        WithOwnErrors([] { throw; });
+    } catch (const Exception& e) {
+        return e.Message();
+    } catch (...) {
+    }
+    return "Unknown exception";
+}
+
 }  // namespace tovrel

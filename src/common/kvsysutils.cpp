@@ -11,6 +11,11 @@ void RaiseOSError() {
     throw EOSError("System Error.  Code: " + std::to_string(code) + ".\r\n" + platform::OSErrorText(code), code);
 }
 
+std::string PathForMessage(const std::string& path) {
+    const std::string full = platform::FullPath(path);
+    return full.empty() ? path : full;
+}
+
 std::string FolderPart(const std::string& path) {
     const size_t last = path.find_last_of("\\/");
     return last == std::string::npos ? std::string() : path.substr(0, last + 1);
@@ -19,6 +24,7 @@ std::string FolderPart(const std::string& path) {
 bool ForceFolder(const std::string& folder) {
     if (folder.empty() || platform::FolderExists(folder)) return true;
     std::string parent = platform::FullPath(folder);
+    if (parent.empty()) return false;  // no full path: nothing can be made
     if (!parent.empty() && (parent.back() == '/' || parent.back() == '\\')) parent.pop_back();
     parent = FolderPart(parent);
     if (parent == folder) return true;  // nothing left to climb
@@ -48,8 +54,13 @@ void WriteBytesToFile(const std::string& fileName, const uint8_t* bytes, int64_t
     platform::FileHandle file =
         CreateFileForcingFolder(fileName, platform::kGenericWrite, 0, platform::Disposition::CreateAlways);
     if (!file.Valid()) RaiseOSError();
-    if (count != 0) {
-        if (file.Write(bytes, count) != count) RaiseOSError();  // the handle closes on the way out
+    // A file that could not be written whole is not left behind.
+    if ((count != 0 && file.Write(bytes, count) != count) || !file.Close()) {
+        const int code = platform::LastOSError();
+        file.Close();
+        platform::DeleteFile(fileName);
+        platform::SetLastOSError(code);
+        RaiseOSError();
     }
 }
 

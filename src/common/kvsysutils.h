@@ -20,6 +20,9 @@ Handle CheckOSResult(Handle handle) {
     return handle;
 }
 
+// The full path for an error message; the path as given when no full path can be made.
+std::string PathForMessage(const std::string& path);
+
 // The path up to and including its last separator; empty when it has none.
 std::string FolderPart(const std::string& path);
 

@@ -9,7 +9,7 @@ TextFile::TextFile(const std::string& path) : block_(kBlockSize) {
     file_ = platform::CreateFile(path, platform::kGenericRead, platform::kFileShareRead, platform::Disposition::OpenExisting);
     if (!file_.Valid()) {
         const int code = platform::LastOSError();
-        throw EFOpenError(platform::FullPath(path), platform::OSErrorText(code));
+        throw EFOpenError(PathForMessage(path), platform::OSErrorText(code));
     }
 }
 
@@ -17,7 +17,7 @@ int TextFile::Peek() {
     if (pos_ == end_) {
         if (endOfFile_ || !file_.Valid()) return -1;
         const int64_t got = file_.Read(block_.data(), static_cast<int64_t>(block_.size()));
-        if (got < 0) RaiseOSError();
+        if (got < 0) RaiseStreamReadError();
         pos_ = 0;
         end_ = static_cast<size_t>(got);
         if (got == 0) {

@@ -129,6 +129,17 @@ std::vector<uint8_t> AllocateBuffer(int64_t size) {
 
 }  // namespace
 
+std::optional<TFullSize> PeekFullSize(std::span<const uint8_t> data, int64_t frameOffset) {
+    try {
+        TDefFrameHeader header;
+        ReadFrameHeader(ByteReader(data, RaiseDefInvalid), frameOffset, header);
+        RequireSaneSize(header.FullWidth, header.FullHeight);
+        return TFullSize{header.FullWidth, header.FullHeight};
+    } catch (const Exception&) {
+        return std::nullopt;
+    }
+}
+
 std::span<const uint8_t> TDecodedFrame::Pixels() const {
     if (!encoded_) return stored_;
     return std::span<const uint8_t>(buffer_).first(static_cast<size_t>(pixelCount_));

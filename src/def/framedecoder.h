@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -26,6 +27,23 @@ struct TDefFrameHeader {
 // each way), and they keep every buffer below 64 MiB.
 inline constexpr int32_t kMaxFrameSide = 1 << 15;
 inline constexpr int64_t kMaxFramePixels = int64_t{1} << 26;
+
+// What one sprite may make a run write: its frames' BMP files together stay
+// within the larger of these two, 64 MiB or 1024 bytes for each byte of the
+// sprite. Honest sprites stay far inside (a 40-frame animation of 640 x 480
+// writes 12 MiB); a small file whose frame headers claim huge full sizes
+// (8192 x 8192 from a 17-byte record) is refused before anything is written.
+inline constexpr int64_t kMaxSpriteOutputBytes = int64_t{64} << 20;
+inline constexpr int64_t kMaxSpriteOutputPerByte = 1024;
+
+// The full size a frame is drawn at, as its header gives it (short-header
+// rule applied), or nothing when the header cannot be read, names an unknown
+// encoding or a size beyond the limits above: decoding then says why.
+struct TFullSize {
+    int32_t Width = 0;
+    int32_t Height = 0;
+};
+std::optional<TFullSize> PeekFullSize(std::span<const uint8_t> data, int64_t frameOffset);
 
 // The decoded pixels of one frame, FrameWidth x FrameHeight, row after row from
 // the top without padding.

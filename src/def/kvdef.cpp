@@ -1,11 +1,13 @@
 // The container: header, group records and their tables, flat frame numbering.
 #include "def/kvdef.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "common/bytereader.h"
 #include "common/exceptions.h"
 #include "def/defformat.h"
+#include "def/framedecoder.h"
 
 namespace tovrel {
 
@@ -80,6 +82,20 @@ int64_t TKvDefWrapper::FrameOffset(int32_t index) {
     CheckIndex(index);
     BuildFrameOffsets();
     return frameOffsets_[static_cast<size_t>(index)];
+}
+
+void TKvDefWrapper::RequireBoundedOutput() {
+    // An 8-bit BMP file: file and information headers, 256 colours, rows of whole words.
+    constexpr int64_t kBmpOverhead = 14 + 40 + 4 * 256;
+    const int64_t limit =
+        std::max(kMaxSpriteOutputBytes, kMaxSpriteOutputPerByte * static_cast<int64_t>(data_.Size()));
+    int64_t total = 0;
+    for (int32_t f = 0; f < framesCount_; ++f) {
+        const std::optional<TFullSize> size = PeekFullSize(data_.Span(), FrameOffset(f));
+        if (!size) continue;
+        total += kBmpOverhead + (int64_t{size->Width} + 3) / 4 * 4 * size->Height;  // each term below 2^32
+        if (total > limit) RaiseDefInvalid();
+    }
 }
 
 void TKvDefWrapper::CheckIndex(int32_t index) const {

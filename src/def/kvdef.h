@@ -76,6 +76,12 @@ public:
     // outside 0..FramesCount() - 1 raises ERangeError.
     int64_t FrameOffset(int32_t index);
 
+    // Raises EDefInvalid when writing every frame as an 8-bit BMP file of its
+    // full size would pass the sprite's output limit (kMaxSpriteOutputBytes,
+    // or kMaxSpriteOutputPerByte per byte of Data()). Frames whose header
+    // cannot be read count nothing here: drawing them raises in turn.
+    void RequireBoundedOutput();
+
 private:
     // The tables, as offsets into Data(): per group its record, first name and
     // first frame offset; per frame (flat number) its offset and name. The flat

@@ -6,6 +6,7 @@
 #include "jobs/listname.h"
 #include "jobs/outputpath.h"
 #include "lod/lod.h"
+#include "platform/files.h"
 #include "common/textfile.h"
 
 namespace tovrel {
@@ -24,11 +25,13 @@ std::string ProgressLine(std::string_view base, int64_t pass, int64_t passes, co
 
 // One run. Everything it creates (reader, list file) is released when it
 // returns, by success or by an exception.
+// `where` names what the run is at, for the explanation of a failure.
 RunResult Run(const JobSettings& settings, JobReporter& reporter, uint16_t ListNumber, const ArchiveJobKind& kind,
-              ArchiveEntryExporter& exporter) {
+              ArchiveEntryExporter& exporter, std::string& where) {
     TLOD lod;
     lod.FileName = settings.H3Path + "data\\" + std::string(kind.archiveName);
-    if (!lod.Open()) return {RunEnd::LodError, 0};
+    if (!OpenExplained(lod, settings, reporter)) return {RunEnd::LodError, 0};
+    where = "archive \"" + lod.FileName + "\"";
 
     const bool listMode = ListNumber != kind.wholeArchiveMarker;
     std::optional<TextFile> list;
@@ -36,6 +39,7 @@ RunResult Run(const JobSettings& settings, JobReporter& reporter, uint16_t ListN
     if (listMode) {
         if (ListNumber >= settings.ListFileNames.size()) throw ERangeError();
         baseName = settings.ListFileNames[ListNumber];
+        where = "list \"" + settings.ListsDir + baseName + "\"";
         list.emplace(settings.ListsDir + baseName);
     }
     const std::string outputBase = settings.ExeFolder + OutputComponent(baseName) + "\\";
@@ -48,6 +52,7 @@ RunResult Run(const JobSettings& settings, JobReporter& reporter, uint16_t ListN
         std::string name;
         int64_t index = 0;
         if (listMode) {
+            where = "list \"" + settings.ListsDir + baseName + "\" line " + std::to_string(pass + 1);
             if (list->Eof()) break;
             std::optional<std::string> cut = CutListName(list->ReadLine(), kind.listLetters);
             if (!cut) continue;
@@ -61,8 +66,10 @@ RunResult Run(const JobSettings& settings, JobReporter& reporter, uint16_t ListN
             if (!kind.selectsEntryName(name)) continue;
             index = pass;
         }
+        where = "archive \"" + lod.FileName + "\" entry \"" + name + "\"" +
+                (listMode ? " (list \"" + baseName + "\" line " + std::to_string(pass + 1) + ")" : "");
         reporter.ShowProgress(ProgressLine(baseName, pass, entries + (listMode ? 1 : 0), name));
-        result.notWritten += exporter.Export(lod, index, name, outputBase);
+        result.notWritten += exporter.Export(lod, index, name, outputBase, reporter);
     }
     return result;
 }
@@ -72,6 +79,25 @@ RunResult Run(const JobSettings& settings, JobReporter& reporter, uint16_t ListN
 std::string DoneCaption(uint64_t notWritten) {
     if (notWritten == 0) return std::string(kCaptionDone);
     return std::string(kCaptionDone) + " (" + std::to_string(notWritten) + " not written)";
+}
+
+bool OpenExplained(TLOD& lod, const JobSettings& settings, JobReporter& reporter) {
+    try {
+        lod.ReadIndex();  // what Open does, with the reason kept
+        return true;
+    } catch (...) {
+        if (!platform::FolderExists(settings.H3Path))
+            reporter.ExplainFailure("the game folder \"" + settings.H3Path + "\" named by h3path does not exist");
+        else
+            reporter.ExplainFailure("archive \"" + lod.FileName + "\": " + CurrentExceptionMessage());
+        return false;
+    }
+}
+
+void ExplainUnmadeFolder(JobReporter& reporter, const std::string& folder, uint64_t outputs) {
+    const int code = platform::LastOSError();
+    reporter.ExplainFailure("folder \"" + folder + "\" cannot be created (" + platform::OSErrorText(code) + "): " +
+                            std::to_string(outputs) + (outputs == 1 ? " output" : " outputs") + " not written");
 }
 
 JobOutcome ReportFailure(JobReporter& reporter) noexcept {
@@ -87,8 +113,9 @@ JobOutcome RunArchiveExport(const JobSettings& settings, JobReporter& reporter, 
                             const ArchiveJobKind& kind, ArchiveEntryExporter& exporter) noexcept {
     std::string caption;
     JobOutcome outcome = JobOutcome::Failed;
+    std::string where;
     try {
-        const RunResult result = Run(settings, reporter, ListNumber, kind, exporter);
+        const RunResult result = Run(settings, reporter, ListNumber, kind, exporter, where);
         if (result.end == RunEnd::LodError) {
             caption = std::string(kind.lodErrorCaption);
         } else {
@@ -98,6 +125,10 @@ JobOutcome RunArchiveExport(const JobSettings& settings, JobReporter& reporter, 
     } catch (...) {
         // Errors of ours and foreign ones (std::bad_alloc) alike end the run.
         caption = std::string(kCaptionError);
+        try {
+            reporter.ExplainFailure(where + ": " + CurrentExceptionMessage());
+        } catch (...) {
+        }
     }
     try {
         reporter.SetCaption(caption);

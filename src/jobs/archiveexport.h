@@ -22,8 +22,9 @@ public:
     // spelling in whole-archive mode, the list's in list mode), below
     // `outputBase` (the root + the archive's or list's folder + "\").
     // Returns how many outputs it could not write because their folder could
-    // not be created.
-    virtual uint64_t Export(TLOD& lod, int64_t index, const std::string& name, const std::string& outputBase) = 0;
+    // not be created, each failure explained to reporter.
+    virtual uint64_t Export(TLOD& lod, int64_t index, const std::string& name, const std::string& outputBase,
+                            JobReporter& reporter) = 0;
 };
 
 struct ArchiveJobKind {
@@ -39,6 +40,14 @@ inline constexpr std::string_view kCaptionError = "Tovrel - ERROR";
 
 // "Tovrel - done !" or, when outputs were skipped, "Tovrel - done ! (N not written)".
 std::string DoneCaption(uint64_t notWritten);
+
+// Opens the archive as TLOD::Open does; when it cannot, explains why to
+// reporter (the game folder is missing, or the archive's error) and gives false.
+bool OpenExplained(TLOD& lod, const JobSettings& settings, JobReporter& reporter);
+
+// Explains to reporter that folder could not be made (the last OS error says
+// why) and so `outputs` outputs were not written.
+void ExplainUnmadeFolder(JobReporter& reporter, const std::string& folder, uint64_t outputs);
 
 // Shows the caption of a run that failed ("Tovrel - ERROR"); never raises.
 JobOutcome ReportFailure(JobReporter& reporter) noexcept;

@@ -20,9 +20,13 @@ class ImageExporter final : public ArchiveEntryExporter {
 public:
     explicit ImageExporter(const std::string& root) : root_(root) {}
 
-    uint64_t Export(TLOD& lod, int64_t index, const std::string& name, const std::string& outputBase) override {
+    uint64_t Export(TLOD& lod, int64_t index, const std::string& name, const std::string& outputBase,
+                    JobReporter& reporter) override {
         const std::string folder = CutOutputFolder(root_, outputBase);
-        if (!ForceFolder(folder)) return 1;  // skipped before it is even extracted
+        if (!ForceFolder(folder)) {  // skipped before it is even extracted
+            ExplainUnmadeFolder(reporter, folder, 1);
+            return 1;
+        }
         lod.ExtractFile(index);
         SaveBufferAsBitmap(lod, folder + OutputComponent(name) + ".bmp");
         return 0;

@@ -22,10 +22,13 @@ inline constexpr std::string_view kCaptionLodError = "Tovrel - LOD error";
 // False when the game folder or the archive is missing; the objects'
 // exceptions pass on. Reader, bitmap and wrapper are released on every path.
 bool Run(const JobSettings& settings, JobReporter& reporter) {
-    if (!platform::FolderExists(settings.H3Path)) return false;
+    if (!platform::FolderExists(settings.H3Path)) {
+        reporter.ExplainFailure("the game folder \"" + settings.H3Path + "\" named by h3path does not exist");
+        return false;
+    }
     TLOD lod;
     lod.FileName = settings.H3Path + "data\\" + settings.SpriteLod;
-    if (!lod.Open()) return false;
+    if (!OpenExplained(lod, settings, reporter)) return false;
 
     TBitmap bitmap;  // one bitmap serves every frame of the run
     static const TMapObject kEmptyRecord;
@@ -39,7 +42,7 @@ bool Run(const JobSettings& settings, JobReporter& reporter) {
         const std::string folder = settings.ExeFolder + "mapobjects\\" + SafeName(settings.TypeNames[object.TypeNo]) +
                                    "\\" + OutputComponent(object.Name) + "\\";
         // A folder that cannot be made shows when the first file cannot be created.
-        ExportSpriteFrames(sprite, bitmap, folder, UnmadeFolder::FailOnSave);
+        ExportSpriteFrames(sprite, bitmap, folder, UnmadeFolder::FailOnSave, reporter);
     }
     return true;
 }

@@ -20,11 +20,12 @@ class SpriteExporter final : public ArchiveEntryExporter {
 public:
     explicit SpriteExporter(const std::string& root) : root_(root) {}
 
-    uint64_t Export(TLOD& lod, int64_t index, const std::string& name, const std::string& outputBase) override {
+    uint64_t Export(TLOD& lod, int64_t index, const std::string& name, const std::string& outputBase,
+                    JobReporter& reporter) override {
         lod.ExtractFile(index);
         TKvDefWrapper sprite(lod.Buffer);
         const std::string folder = CutOutputFolder(root_, outputBase + OutputComponent(name) + "\\");
-        return ExportSpriteFrames(sprite, bitmap_, folder, UnmadeFolder::SkipAndCount);
+        return ExportSpriteFrames(sprite, bitmap_, folder, UnmadeFolder::SkipAndCount, reporter);
     }
 
 private:

@@ -46,6 +46,10 @@ public:
     virtual void SetCaption(const std::string& caption) = 0;
     // A job's progress, for reporters that show it; most ignore it.
     virtual void ShowProgress(const std::string& /*line*/) {}
+    // What went wrong, one line for each failure the caption stands for (which
+    // archive, entry or list line, folder, and why), for reporters that tell
+    // it; the window keeps to its captions.
+    virtual void ExplainFailure(const std::string& /*line*/) {}
 };
 
 // How a job ended, beside the caption it showed.

@@ -3,11 +3,14 @@
 #include "common/bitmap.h"
 #include "common/kvsysutils.h"
 #include "def/kvdef.h"
+#include "jobs/archiveexport.h"
 #include "jobs/outputpath.h"
 
 namespace tovrel {
 
-uint64_t ExportSpriteFrames(TKvDefWrapper& sprite, TBitmap& bitmap, const std::string& folder, UnmadeFolder policy) {
+uint64_t ExportSpriteFrames(TKvDefWrapper& sprite, TBitmap& bitmap, const std::string& folder, UnmadeFolder policy,
+                            JobReporter& reporter) {
+    sprite.RequireBoundedOutput();  // before anything of the sprite is written
     uint64_t notWritten = 0;
     bool folderTried = false;
     bool folderMade = false;
@@ -16,6 +19,8 @@ uint64_t ExportSpriteFrames(TKvDefWrapper& sprite, TBitmap& bitmap, const std::s
         if (!folderTried) {
             folderMade = ForceFolder(folder);
             folderTried = true;
+            if (!folderMade && policy == UnmadeFolder::SkipAndCount)
+                ExplainUnmadeFolder(reporter, folder, static_cast<uint64_t>(sprite.FramesCount() - f));
         }
         if (!folderMade && policy == UnmadeFolder::SkipAndCount) {
             ++notWritten;

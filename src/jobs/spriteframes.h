@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "jobs/jobport.h"
+
 namespace tovrel {
 
 class TBitmap;
@@ -21,7 +23,10 @@ enum class UnmadeFolder {
 // a separator) as the frame's name less its extension, made safe, + ".bmp".
 // The folder is made once, after the first frame is drawn, so a sprite
 // without frames or whose first frame cannot be drawn makes no folder.
-// Returns the number of frames not written.
-uint64_t ExportSpriteFrames(TKvDefWrapper& sprite, TBitmap& bitmap, const std::string& folder, UnmadeFolder policy);
+// A sprite that would write more than its output limit raises EDefInvalid
+// before any frame is drawn. Returns the number of frames not written, each
+// folder that could not be made explained to reporter.
+uint64_t ExportSpriteFrames(TKvDefWrapper& sprite, TBitmap& bitmap, const std::string& folder, UnmadeFolder policy,
+                            JobReporter& reporter);
 
 }  // namespace tovrel

@@ -26,14 +26,15 @@ platform::FileHandle OpenArchive(const std::string& fileName) {
         platform::Disposition::OpenExisting);
     if (!file.Valid()) {
         const int code = platform::LastOSError();
-        throw EFOpenError(platform::FullPath(fileName), platform::OSErrorText(code));
+        throw EFOpenError(PathForMessage(fileName), platform::OSErrorText(code));
     }
     return file;
 }
 
-// Reads Size stored bytes; data cut short by the end of the file leave zeros.
+// Reads Size stored bytes; data cut short by the end of the file leave zeros,
+// a read the OS fails is an error.
 void ReadStored(platform::FileHandle& file, std::vector<uint8_t>& out) {
-    if (!out.empty()) file.Read(out.data(), static_cast<int64_t>(out.size()));
+    if (!out.empty() && file.Read(out.data(), static_cast<int64_t>(out.size())) < 0) RaiseStreamReadError();
 }
 
 // Inflates from the file into out until it is full, the stream ends or the
@@ -45,7 +46,8 @@ void Inflate(platform::FileHandle& file, std::vector<uint8_t>& out) {
     while (filled < out.size()) {
         if (inflater.InputLeft() == 0) {
             const int64_t got = file.Read(block.data(), kInflateBlock);
-            if (got <= 0) return;  // the file ended first: the rest stays zero
+            if (got < 0) RaiseStreamReadError();
+            if (got == 0) return;  // the file ended first: the rest stays zero
             inflater.SetInput(block.data(), static_cast<size_t>(got));
         }
         size_t produced = 0;

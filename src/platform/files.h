@@ -79,11 +79,15 @@ bool SetFileAttributes(const std::string& path, uint32_t attributes);
 bool FileExists(const std::string& path);    // an existing file; folders do not count
 bool FolderExists(const std::string& path);  // an existing folder
 
+// Removes a file; false with the last OS error set when it cannot.
+bool DeleteFile(const std::string& path);
+
 // Creates one folder (its parent must exist); false with the last OS error set otherwise.
 bool CreateFolder(const std::string& path);
 
 // The path resolved against the current folder, "." and ".." steps removed,
-// with "/" separators. A trailing separator is kept.
+// with "/" separators. A trailing separator is kept. Empty, with the last OS
+// error set, when the current folder cannot be had.
 std::string FullPath(const std::string& path);
 
 // The full file name of the running program.

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "platform/asciicase.h"
+#include "platform/faults.h"
 
 namespace tovrel::platform {
 namespace {
@@ -92,6 +93,7 @@ int Descriptor(std::intptr_t native) { return static_cast<int>(native); }
 }  // namespace
 
 int64_t FileHandle::Read(void* buffer, int64_t count) {
+    if (FaultNow(FaultPoint::Read)) return -1;
     const int fd = Descriptor(native_);
     int64_t done = 0;
     auto* out = static_cast<char*>(buffer);
@@ -108,6 +110,7 @@ int64_t FileHandle::Read(void* buffer, int64_t count) {
 }
 
 int64_t FileHandle::Write(const void* buffer, int64_t count) {
+    if (FaultNow(FaultPoint::Write)) return -1;
     const int fd = Descriptor(native_);
     int64_t done = 0;
     const auto* in = static_cast<const char*>(buffer);
@@ -137,6 +140,7 @@ bool FileHandle::Close() {
     int saved = errno;
     bool ok = ::close(Descriptor(native_)) == 0;
     native_ = kNoFile;
+    if (ok && FaultNow(FaultPoint::Close)) return false;
     if (ok) errno = saved;
     return ok;
 }
@@ -223,7 +227,10 @@ bool FolderExists(const std::string& path) {
     return StatMode(path, mode) == 0 && S_ISDIR(mode);
 }
 
+bool DeleteFile(const std::string& path) { return ::unlink(NativePath(path).c_str()) == 0; }
+
 bool CreateFolder(const std::string& path) {
+    if (FaultNow(FaultPoint::CreateFolder)) return false;
     std::string native = NativePath(path);
     if (FolderExists(path)) {
         errno = EEXIST;
@@ -236,7 +243,8 @@ std::string FullPath(const std::string& path) {
     std::string absolute;
     if (path.empty() || !IsSeparator(path[0])) {
         char cwd[PATH_MAX];
-        if (::getcwd(cwd, sizeof cwd)) absolute = std::string(cwd) + "/";
+        if (!::getcwd(cwd, sizeof cwd)) return std::string();  // errno says why
+        absolute = std::string(cwd) + "/";
     }
     absolute += path;
     bool trailing = !absolute.empty() && IsSeparator(absolute.back());

@@ -28,12 +28,14 @@ public:
     CloseAnswer AskClose(const std::string& /*text*/) override { return CloseAnswer::No; }
     void OpenWebAddress(const std::string& address) override { opened.push_back(address); }
     void ShowProgress(const std::string& line) override { progress.push_back(line); }
+    void ExplainFailure(const std::string& line) override { explanations.push_back(line); }
 
     std::vector<std::string> captions;
     std::vector<std::string> entries;
     std::vector<std::string> errorBoxes;
     std::vector<std::string> opened;
     std::vector<std::string> progress;
+    std::vector<std::string> explanations;
     std::string applicationTitle;
 };
 

@@ -200,10 +200,19 @@ std::vector<uint8_t> WriteDef(const DefSprite& sprite) {
     }
 
     size_t slot = 0;
+    std::vector<int32_t> frameOffsets;
     for (const DefGroup& group : sprite.Groups) {
         for (const DefFrame& frame : group.Frames) {
+            if (frame.SharesDataOf >= 0) {
+                if (static_cast<size_t>(frame.SharesDataOf) >= frameOffsets.size())
+                    throw std::invalid_argument("a frame can share only an earlier frame's data");
+                frameOffsets.push_back(frameOffsets[static_cast<size_t>(frame.SharesDataOf)]);
+                PutI32(out, offsetSlots[slot++], frameOffsets.back());
+                continue;
+            }
             const int64_t at = static_cast<int64_t>(out.size());
             if (at > std::numeric_limits<int32_t>::max()) throw std::invalid_argument("DEF file too large");
+            frameOffsets.push_back(static_cast<int32_t>(at));
             PutI32(out, offsetSlots[slot++], static_cast<int32_t>(at));
             const std::vector<uint8_t> bytes = frame.RawBytes.empty() ? EncodeDefFrame(frame) : frame.RawBytes;
             out.insert(out.end(), bytes.begin(), bytes.end());

@@ -28,6 +28,10 @@ struct DefFrame {
     // When not empty, these bytes are stored as the frame instead of encoding
     // the fields above (hand-made or damaged frames for tests).
     std::vector<uint8_t> RawBytes;
+    // When 0 or more, the frame stores no data of its own: its offset is that
+    // of the earlier frame with this flat number (animations that repeat a
+    // picture share it).
+    int32_t SharesDataOf = -1;
 };
 
 struct DefGroup {

@@ -1,0 +1,259 @@
+// What hostile or failing inputs can do to a run: a sprite's output is
+// bounded by its size, operating-system failures (made on purpose through the
+// platform's fault seam) end a run with its error and leave only whole files,
+// and every failure is explained to the reporter.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "app/programstate.h"
+#include "common/exceptions.h"
+#include "common/kvsysutils.h"
+#include "def/framedecoder.h"
+#include "jobs/exportjobs.h"
+#include "platform/faults.h"
+#include "platform/files.h"
+#include "support/jobs_support.h"
+#include "support/test_support.h"
+#include "writers/defwriter.h"
+#include "writers/lodimagewriter.h"
+#include "writers/lodwriter.h"
+
+namespace tovrel {
+namespace {
+
+namespace tt = tovrel::testing;
+using platform::Fault;
+using platform::FaultPoint;
+using writers::LodWriterEntry;
+using Strings = std::vector<std::string>;
+
+// A sprite of `frames` frames in one group, each `w` x `h` drawn on a full
+// size of fullW x fullH; with `shared`, every frame after the first shows the
+// first one's data.
+std::vector<uint8_t> SpriteOf(int frames, int32_t fullW, int32_t fullH, int32_t w, int32_t h, bool shared) {
+    writers::DefSprite sprite;
+    sprite.Palette = writers::TestPalette();
+    sprite.Width = fullW;
+    sprite.Height = fullH;
+    writers::DefGroup group;
+    for (int k = 0; k < frames; ++k) {
+        writers::DefFrame f;
+        f.Name = "f" + std::to_string(k) + ".pcx";
+        f.Encoding = 1;
+        f.FullWidth = fullW;
+        f.FullHeight = fullH;
+        f.Width = w;
+        f.Height = h;
+        f.Pixels = tt::TestPicture(w, h, k);
+        if (shared && k > 0) f.SharesDataOf = 0;
+        group.Frames.push_back(f);
+    }
+    sprite.Groups.push_back(group);
+    return writers::WriteDef(sprite);
+}
+
+class HardeningTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        out = dir / "out/";
+        state.ExeFolder = out;
+        state.H3Path = dir / "game\\";
+        state.SpriteLod = "h3sprite.lod";
+        state.BitmapLod = "h3bitmap.lod";
+        state.ListsDir = dir / "lists\\";
+        state.ConfigOk = state.ListsOk = true;
+    }
+    Strings Output() const { return tt::PathExists(out) ? tt::ListTree(out) : Strings{}; }
+    // Every file below the output root is a whole BMP file.
+    void ExpectOnlyWholeBmpFiles() const {
+        for (const std::string& p : Output()) {
+            SCOPED_TRACE(p);
+            if (p.ends_with("/")) continue;
+            ASSERT_TRUE(p.ends_with(".bmp"));
+            tt::ReadBmp(out + p);
+        }
+    }
+
+    tt::TempDir dir;
+    std::string out;
+    ProgramState state;
+    tt::RecordingFrontEnd frontEnd;
+};
+
+TEST_F(HardeningTest, SpriteClaimingHugeFullSizesIsRefusedBeforeAnyFrame) {
+    // 16 one-pixel frames, each on a full size of 8192 x 8192: 1 GiB of BMP files from a small entry.
+    const std::vector<uint8_t> hostile = SpriteOf(16, 8192, 8192, 1, 1, false);
+    ASSERT_LT(hostile.size(), 4096u);
+    writers::WriteLod(dir / "game/data/h3sprite.lod",
+                      {{"a.def", SpriteOf(1, 4, 4, 4, 4, false), false}, {"hostile.def", hostile, true}});
+    EXPECT_EQ(ExportSpriteLod(state, frontEnd, WholeSpriteArchive), JobOutcome::Failed);
+    EXPECT_EQ(frontEnd.captions, Strings{"Tovrel - ERROR"});
+    EXPECT_EQ(Output(), Strings{"h3sprite/a/f0.bmp"});  // the sprite before it, nothing of it
+    ASSERT_EQ(frontEnd.explanations.size(), 1u);
+    EXPECT_NE(frontEnd.explanations[0].find("entry \"hostile.def\": Def file is invalid"), std::string::npos)
+        << frontEnd.explanations[0];
+
+    // The map objects job refuses it the same way, into the error box.
+    TMapObject object;
+    object.Name = "hostile.def";
+    state.MapObjects = {object};
+    state.ObjectsCount = 1;
+    EXPECT_THROW(ExportMapObjects(state, frontEnd), EDefInvalid);
+    EXPECT_FALSE(tt::PathExists(out + "mapobjects"));
+}
+
+TEST_F(HardeningTest, HonestLargeAnimationsAreExportedWhole) {
+    // 40 frames of 640 x 480 sharing their data: a small entry, 12 MiB of BMP files.
+    writers::WriteLod(dir / "game/data/h3sprite.lod", {{"anim.def", SpriteOf(40, 640, 480, 640, 480, true), true}});
+    EXPECT_EQ(ExportSpriteLod(state, frontEnd, WholeSpriteArchive), JobOutcome::Done);
+    EXPECT_EQ(frontEnd.captions, Strings{"Tovrel - done !"});
+    const Strings files = Output();
+    ASSERT_EQ(files.size(), 40u);
+    const tt::DecodedBmp last = tt::ReadBmp(out + "h3sprite/anim/f39.bmp");
+    EXPECT_EQ(last.width, 640);
+    EXPECT_EQ(last.height, 480);
+    const std::vector<uint8_t> picture = tt::TestPicture(640, 480, 0);
+    ASSERT_EQ(last.rows.size(), 480u);
+    EXPECT_EQ(last.rows[479], std::vector<uint8_t>(picture.end() - 640, picture.end()));
+}
+
+TEST_F(HardeningTest, OutputLimitGrowsWithTheSprite) {
+    // Just above 64 MiB of BMP files: refused from a small sprite...
+    const int frames = static_cast<int>(kMaxSpriteOutputBytes / (1078 + 1024 * 1024)) + 1;
+    writers::WriteLod(dir / "game/data/h3sprite.lod", {{"big.def", SpriteOf(frames, 1024, 1024, 1, 1, false), false}});
+    EXPECT_EQ(ExportSpriteLod(state, frontEnd, WholeSpriteArchive), JobOutcome::Failed);
+    EXPECT_EQ(Output(), Strings{});
+    // ...and one frame fewer is inside it.
+    writers::WriteLod(dir / "game/data/h3sprite.lod",
+                      {{"big.def", SpriteOf(frames - 1, 1024, 1024, 1, 1, false), false}});
+    EXPECT_EQ(ExportSpriteLod(state, frontEnd, WholeSpriteArchive), JobOutcome::Done);
+    EXPECT_EQ(Output().size(), static_cast<size_t>(frames - 1));
+}
+
+// ---------------------------------------------------------------- faults
+
+enum class Job { Sprites, Bitmaps, MapObjects };
+
+struct FaultCase {
+    const char* name;
+    Job job;
+    Fault fault;
+};
+
+class InjectedFault : public HardeningTest, public ::testing::WithParamInterface<FaultCase> {
+protected:
+    void SetUp() override {
+        HardeningTest::SetUp();
+        // Three entries each, stored and compressed, so that faults land on the index and on entries.
+        writers::WriteLod(dir / "game/data/h3sprite.lod", {{"a.def", SpriteOf(2, 6, 5, 6, 5, false), false},
+                                                           {"b.def", SpriteOf(2, 6, 5, 4, 3, false), true},
+                                                           {"c.def", SpriteOf(1, 6, 5, 6, 5, false), false}});
+        writers::WriteLod(dir / "game/data/h3bitmap.lod",
+                          {{"a.pcx", writers::LodImage8(5, 4, tt::TestPicture(5, 4, 1), writers::TestPalette()), false},
+                           {"b.pcx", writers::LodImage24(3, 2, tt::TestPicture(9, 2, 2)), true},
+                           {"c.pcx", writers::LodImage8(2, 2, tt::TestPicture(2, 2, 3), writers::TestPalette()), true}});
+        for (const char* name : {"a.def", "b.def", "c.def"}) {
+            TMapObject object;
+            object.Name = name;
+            state.MapObjects.push_back(object);
+        }
+        state.ObjectsCount = 3;
+    }
+
+    // Runs the job; the caption it ends with, or "error box" when it raised.
+    std::string RunJob(Job job) {
+        switch (job) {
+            case Job::Sprites: ExportSpriteLod(state, frontEnd, WholeSpriteArchive); break;
+            case Job::Bitmaps: ExportBitmapLod(state, frontEnd, WholeBitmapArchive); break;
+            case Job::MapObjects:
+                try {
+                    ExportMapObjects(state, frontEnd);
+                } catch (const Exception&) {
+                    return "error box";
+                }
+                break;
+        }
+        return frontEnd.Caption();
+    }
+};
+
+TEST_P(InjectedFault, EndsInItsErrorAndLeavesOnlyWholeFiles) {
+    const FaultCase& c = GetParam();
+    std::string caption;
+    int64_t injected = 0;
+    {
+        platform::ScopedFault fault(c.fault);
+        caption = RunJob(c.job);
+        injected = fault.Injected();
+    }
+    ASSERT_GT(injected, 0) << "the fault was never reached";
+    EXPECT_NE(caption, "Tovrel - done !");
+    EXPECT_FALSE(caption.empty());
+    ExpectOnlyWholeBmpFiles();
+    if (c.job != Job::MapObjects) EXPECT_FALSE(frontEnd.explanations.empty()) << caption;
+}
+
+constexpr int kEvery = -1;
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, InjectedFault,
+    ::testing::Values(
+        FaultCase{"SpritesIndexRead", Job::Sprites, {FaultPoint::Read, 1, 1, 0}},
+        FaultCase{"SpritesEntryRead", Job::Sprites, {FaultPoint::Read, 2, kEvery, 0}},
+        FaultCase{"SpritesCompressedEntryRead", Job::Sprites, {FaultPoint::Read, 3, kEvery, 0}},
+        FaultCase{"SpritesDiskFull", Job::Sprites, {FaultPoint::Write, 1, kEvery, platform::DiskFullErrorCode()}},
+        FaultCase{"SpritesFolder", Job::Sprites, {FaultPoint::CreateFolder, 0, kEvery, 0}},
+        FaultCase{"SpritesClose", Job::Sprites, {FaultPoint::Close, 0, kEvery, 0}},
+        FaultCase{"BitmapsIndexRead", Job::Bitmaps, {FaultPoint::Read, 0, 1, 0}},
+        FaultCase{"BitmapsEntryRead", Job::Bitmaps, {FaultPoint::Read, 2, kEvery, 0}},
+        FaultCase{"BitmapsDiskFull", Job::Bitmaps, {FaultPoint::Write, 1, kEvery, platform::DiskFullErrorCode()}},
+        FaultCase{"BitmapsFolder", Job::Bitmaps, {FaultPoint::CreateFolder, 1, kEvery, 0}},
+        FaultCase{"BitmapsClose", Job::Bitmaps, {FaultPoint::Close, 2, kEvery, 0}},
+        FaultCase{"MapObjectsEntryRead", Job::MapObjects, {FaultPoint::Read, 2, kEvery, 0}},
+        FaultCase{"MapObjectsDiskFull", Job::MapObjects, {FaultPoint::Write, 0, kEvery, platform::DiskFullErrorCode()}},
+        FaultCase{"MapObjectsFolder", Job::MapObjects, {FaultPoint::CreateFolder, 0, kEvery, 0}},
+        FaultCase{"MapObjectsClose", Job::MapObjects, {FaultPoint::Close, 1, kEvery, 0}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(HardeningTest, ReadErrorIsNeverAPicturePaddedWithZeros) {
+    writers::WriteLod(dir / "game/data/h3bitmap.lod",
+                      {{"a.pcx", writers::LodImage8(5, 4, tt::TestPicture(5, 4, 1), writers::TestPalette()), false}});
+    {
+        platform::ScopedFault fault({FaultPoint::Read, 2, 1, 0});  // header, index, then the entry
+        EXPECT_EQ(ExportBitmapLod(state, frontEnd, WholeBitmapArchive), JobOutcome::Failed);
+    }
+    EXPECT_EQ(frontEnd.captions, Strings{"Tovrel - ERROR"});
+    EXPECT_EQ(Output(), Strings{});
+    ASSERT_EQ(frontEnd.explanations.size(), 1u);
+    EXPECT_NE(frontEnd.explanations[0].find("entry \"a.pcx\": Stream read error"), std::string::npos)
+        << frontEnd.explanations[0];
+}
+
+TEST_F(HardeningTest, FailedWriteLeavesNoFileBehind) {
+    platform::ScopedFault fault({FaultPoint::Write, 0, 1, platform::DiskFullErrorCode()});
+    const std::string path = dir / "x.bin";
+    const std::vector<uint8_t> bytes(1000, 7);
+    EXPECT_THROW(WriteBytesToFile(path, bytes.data(), static_cast<int64_t>(bytes.size())), EOSError);
+    EXPECT_FALSE(tt::PathExists(path));
+}
+
+TEST_F(HardeningTest, NoFullPathWithoutACurrentFolder) {
+    const std::filesystem::path before = std::filesystem::current_path();
+    const std::string gone = dir / "gone";
+    std::filesystem::create_directories(gone);
+    ASSERT_EQ(::chdir(gone.c_str()), 0);
+    std::filesystem::remove(gone);
+    const std::string full = platform::FullPath("x\\y");
+    const bool made = ForceFolder("x\\y\\");
+    std::filesystem::current_path(before);
+    EXPECT_EQ(full, "");
+    EXPECT_FALSE(made);
+}
+
+}  // namespace
+}  // namespace tovrel

@@ -1,6 +1,7 @@
 // Writes a small seed corpus for each fuzz target with the project's writers.
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -53,5 +54,19 @@ int main(int argc, char** argv) {
              "objectslist=objects.txt\r\nlistsdir=lists\r\n[other]\r\nkey\r\n"));
     Put(root + "/objectlists", "objects.txt", Text("2\r\navlwood.def 0 0 0 0 12 3\r\n\r\nmine-1.def 1 2 3 4 300 7\r\n"));
     Put(root + "/objectlists", "types.txt", Text("12\tTrees\r\n300\tMines\r\n7\tA\nB\r\n"));
+    Put(root + "/listfile", "sprites.sll", Text("a.def\r\nB.DEF rest\r\n\rx\x1a y\nlast.pcx"));
+    Put(root + "/listfile", "ctrlz.bll", Text("one.pcx\r\n\x1a after\r\n"));
+
+    // The whole-job target: a job byte, then the archive.
+    const auto Job = [](uint8_t job, std::vector<uint8_t> archive) {
+        archive.insert(archive.begin(), job);
+        return archive;
+    };
+    std::ifstream spriteFile(root + "/def/enc1.def", std::ios::binary);
+    const std::vector<uint8_t> sprites{std::istreambuf_iterator<char>(spriteFile), std::istreambuf_iterator<char>()};
+    Put(root + "/job", "sprites.bin", Job(0, BuildLod({{"a.def", sprites, true}, {"b.txt", text, false}})));
+    Put(root + "/job", "images.bin", Job(1, BuildLod({{"a.pcx", LodImage8(3, 2, indices, TestPalette()), true},
+                                                       {"b.pcx", LodImage24(3, 2, bgr), false}})));
+    Put(root + "/job", "mapobjects.bin", Job(2, BuildLod({{"A.DEF", sprites, false}})));
     return 0;
 }

@@ -1,9 +1,26 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test.
+# Sets up, builds and runs every test: the suite as shipped, the suite again
+# under AddressSanitizer and UndefinedBehaviorSanitizer, and every fuzz target
+# over its seeds and regression inputs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
+start=$SECONDS
+
+echo "== Build and test"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$(nproc)"
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir build --output-on-failure -j"$(nproc)"
+
+echo "== Build and test with AddressSanitizer and UndefinedBehaviorSanitizer"
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVREL_SANITIZE=ON -DTOVREL_BUILD_WINDOW=OFF \
+  -DTOVREL_BUILD_BENCH=OFF >/dev/null
+cmake --build build-asan -j"$(nproc)"
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --test-dir build-asan --output-on-failure -j"$(nproc)"
+
+echo "== Fuzz targets over their seeds and regression inputs"
+./scripts/fuzz-replay.sh
+
+echo "Every test passed in $((SECONDS - start)) s."

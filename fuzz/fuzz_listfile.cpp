@@ -1,0 +1,32 @@
+// Feeds arbitrary bytes to the list-file reader as a list file: every line is
+// read and cut as a sprite list and as a bitmap list would cut it.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "common/exceptions.h"
+#include "common/textfile.h"
+#include "jobs/listname.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const std::string path = "/tmp/tovrel-fuzz-list-" + std::to_string(::getpid()) + ".sll";
+    if (FILE* f = std::fopen(path.c_str(), "wb")) {
+        std::fwrite(data, 1, size, f);
+        std::fclose(f);
+    }
+    try {
+        tovrel::TextFile list(path);
+        size_t lines = 0;
+        while (!list.Eof()) {
+            const std::string line = list.ReadLine();
+            if (line.size() > tovrel::TextFile::kMaxLineLength) __builtin_trap();
+            tovrel::CutListName(line, tovrel::kSpriteListLetters);
+            tovrel::CutListName(line, tovrel::kBitmapListLetters);
+            if (++lines > size + 1) __builtin_trap();  // every line takes at least one byte
+        }
+    } catch (const tovrel::Exception&) {
+    }
+    return 0;
+}

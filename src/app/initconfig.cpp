@@ -70,8 +70,9 @@ void AddArchiveKey(std::string& text, std::vector<std::string>& notes, const cha
     text += std::string("; The ") + what + ": a file name in the game's data folder." + kCRLF;
     const std::vector<std::string>* listed = nullptr;
     if (choice.Candidates.size() > 1) {
-        text += std::string("; More than one archive's name holds \"") + word + "\"; the shortest is used." + kCRLF;
-        text += std::string("; To use another one, put its name after \"") + key + "=\". Candidates:" + kCRLF;
+        text += std::string("; More than one archive's name holds \"") + word + "\"; the first of these" + kCRLF;
+        text += std::string("; (the shortest name) is used. To use another one, put its name after \"") + key +
+                "=\"." + kCRLF;
         listed = &choice.Candidates;
         notes.push_back(std::string("more than one archive could be the ") + what + " (" + Joined(choice.Candidates) +
                         "): Tovrel.ini uses " + choice.Chosen + " and names each candidate in a comment");

@@ -195,7 +195,9 @@ TEST_P(InjectedFault, EndsInItsErrorAndLeavesOnlyWholeFiles) {
     EXPECT_NE(caption, "Tovrel - done !");
     EXPECT_FALSE(caption.empty());
     ExpectOnlyWholeBmpFiles();
-    if (c.job != Job::MapObjects) EXPECT_FALSE(frontEnd.explanations.empty()) << caption;
+    if (c.job != Job::MapObjects) {
+        EXPECT_FALSE(frontEnd.explanations.empty()) << caption;
+    }
 }
 
 constexpr int kEvery = -1;

@@ -2,6 +2,7 @@
 // window.
 //
 //   tovrel-cli [--root DIR] [--quiet] [ENTRY]
+//   tovrel-cli [--root DIR] --init GAMEFOLDER
 //   tovrel-cli --help | --version
 //
 // Without ENTRY it lists the drop-down entries ("INDEX<TAB>TEXT") and then the
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/initconfig.h"
 #include "app/uformtovrel.h"
 #include "clifrontend.h"
 #include "platform/files.h"
@@ -29,6 +31,7 @@ constexpr int kExitConfig = 3;
 
 constexpr const char* kUsage =
     "Usage: tovrel-cli [--root DIR] [--quiet] [ENTRY]\n"
+    "       tovrel-cli [--root DIR] --init GAMEFOLDER\n"
     "       tovrel-cli --help | --version\n"
     "\n"
     "Reads Tovrel.ini from the current folder, like the Tovrel window.\n"
@@ -39,13 +42,19 @@ constexpr const char* kUsage =
     "  --root DIR  output root and base of the lists folder, instead of the\n"
     "              program's folder\n"
     "  --quiet     no progress line\n"
+    "  --init GAMEFOLDER  writes Tovrel.ini into the current folder for that\n"
+    "              game folder, and the lists folder and object lists it names\n"
+    "              when missing; never replaces a Tovrel.ini\n"
     "\n"
     "Exit status: 0 done, 1 an error caption, an error box or outputs not\n"
-    "written, 2 a usage error, 3 the configuration error.\n";
+    "written, 2 a usage error, 3 the configuration error. --init: 0 written,\n"
+    "1 a file or folder could not be written, 2 nothing written (a Tovrel.ini\n"
+    "is there already, or no game folder, data folder or archive).\n";
 
 struct Arguments {
     std::optional<std::string> root;
     std::optional<std::string> entry;
+    std::optional<std::string> init;  // the game folder of --init
     bool quiet = false;
     bool help = false;
     bool version = false;
@@ -79,6 +88,10 @@ std::string Parse(const std::vector<std::string>& words, Arguments& args) {
             }
             if (value.empty()) return "option '--root' needs a folder";
             args.root = value;
+        } else if (!optionsEnded && (w == "--init" || w.starts_with("--init="))) {
+            if (w == "--init" && i + 1 == words.size()) return "option '--init' needs a game folder";
+            args.init = w == "--init" ? words[++i] : w.substr(7);
+            if (args.init->empty()) return "option '--init' needs a game folder";
         } else if (!optionsEnded && w.size() > 1 && w[0] == '-') {
             return "unknown option '" + w + "'";
         } else {
@@ -86,6 +99,7 @@ std::string Parse(const std::vector<std::string>& words, Arguments& args) {
             args.entry = w;
         }
     }
+    if (args.init && args.entry) return "option '--init' takes no entry";
     return {};
 }
 
@@ -148,6 +162,16 @@ int Run(const Arguments& args) {
     return ExitStatus(form.Outcome());
 }
 
+// --init: what was done on standard output, notes and the problem on standard error.
+int RunInit(const Arguments& args) {
+    const tovrel::InitResult result = tovrel::InitConfiguration(*args.init, ProgramFileName(args));
+    for (const std::string& line : result.Done) std::cout << line << '\n';
+    for (const std::string& line : result.Notes) std::cerr << "tovrel-cli: note: " << line << '\n';
+    if (result.Outcome == tovrel::InitOutcome::Written) return kExitOk;
+    std::cerr << "tovrel-cli: " << result.Problem << '\n';
+    return result.Outcome == tovrel::InitOutcome::WriteFailed ? kExitFailed : kExitUsage;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -163,7 +187,7 @@ int main(int argc, char** argv) {
         return kExitOk;
     }
     try {
-        return Run(args);
+        return args.init ? RunInit(args) : Run(args);
     } catch (const std::exception& e) {
         std::cerr << tovrel::cli::OneLine(e.what()) << '\n';
         return kExitFailed;

@@ -7,9 +7,12 @@
 #include <cstdio>
 #include <new>
 #include <ostream>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "app/objectlists.h"
 #include "app/programstate.h"
 #include "common/exceptions.h"
 #include "jobs/exportjobs.h"
@@ -250,6 +253,59 @@ TEST_F(JobsTest, ASecondRunWritesTheSameFilesAgain) {
     ExpectFrameBmp(out + "h3sprite/a/a.bmp", {"a.pcx", 1, 8, 6, 8, 6, 0, 0, 9});
 }
 
+// Output names that differ only in letter case. An existing file or folder is
+// found in any case when the exact spelling is missing, so the later output
+// replaces the earlier one under the earlier one's spelling, and a sprite
+// whose name differs only in case writes into the first one's folder.
+struct CollisionCase {
+    std::string name;
+    std::vector<std::pair<std::string, Strings>> sprites;  // entry name, frame names
+    Strings everything;                                    // below the output root, folders included
+    std::vector<std::pair<std::string, int>> files;        // each file and the frame it holds (1 = the first)
+};
+
+void PrintTo(const CollisionCase& c, std::ostream* os) { *os << c.name; }
+
+class OutputNameCollisions : public JobsTest, public ::testing::WithParamInterface<CollisionCase> {};
+
+TEST_P(OutputNameCollisions, TheLaterOutputReplacesTheEarlierUnderItsName) {
+    const CollisionCase& c = GetParam();
+    std::vector<LodWriterEntry> entries;
+    int seed = 0;
+    for (const auto& [entry, frames] : c.sprites) {
+        std::vector<FrameSpec> specs;
+        for (const std::string& frame : frames) specs.push_back({frame, 1, 8, 6, 8, 6, 0, 0, ++seed});
+        entries.push_back({entry, Sprite(specs), false});
+    }
+    WriteSprites(std::move(entries));
+    EXPECT_EQ(ExportSpriteLod(state, frontEnd, WholeSpriteArchive), JobOutcome::Done);
+    EXPECT_EQ(frontEnd.captions, Strings{"Tovrel - done !"});
+    EXPECT_EQ(tt::ListEverything(out), c.everything);
+    for (const auto& [file, frame] : c.files) ExpectFrameBmp(out + file, {"", 1, 8, 6, 8, 6, 0, 0, frame});
+    ExpectNothingOutsideRoot();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OutputNameCollisions,
+    ::testing::Values(
+        CollisionCase{"FrameNamesDifferInCase",
+                      {{"a.def", {"Frame.pcx", "FRAME.pcx"}}},
+                      {"h3sprite/", "h3sprite/a/", "h3sprite/a/Frame.bmp"},
+                      {{"h3sprite/a/Frame.bmp", 2}}},
+        CollisionCase{"FrameNamesDifferInCaseAndExtension",
+                      {{"a.def", {"abc.pcx", "ABC.bmp"}}},
+                      {"h3sprite/", "h3sprite/a/", "h3sprite/a/abc.bmp"},
+                      {{"h3sprite/a/abc.bmp", 2}}},
+        CollisionCase{"TheLastOfSeveralSpellingsWins",
+                      {{"a.def", {"x.pcx", "y.pcx", "X.pcx", "Y.PCX", "x.PCX"}}},
+                      {"h3sprite/", "h3sprite/a/", "h3sprite/a/x.bmp", "h3sprite/a/y.bmp"},
+                      {{"h3sprite/a/x.bmp", 5}, {"h3sprite/a/y.bmp", 4}}},
+        CollisionCase{"SpriteNamesDifferInCase",
+                      {{"a.def", {"f.pcx"}}, {"A.DEF", {"F.pcx", "g.pcx"}}},
+                      {"h3sprite/", "h3sprite/a/", "h3sprite/a/f.bmp", "h3sprite/a/g.bmp"},
+                      {{"h3sprite/a/f.bmp", 2}, {"h3sprite/a/g.bmp", 3}}}),
+    [](const auto& info) { return info.param.name; });
+
 // ------------------------------------------------------------ map objects
 
 TEST_F(JobsTest, MapObjectsAreSortedByTypeAndObject) {
@@ -331,6 +387,55 @@ TEST_F(JobsTest, HostileMapObjectNamesStayBelowTheRoot) {
     EXPECT_EQ(Output(), (Strings{"mapobjects/.._.._up/_etc_x/_.bmp", "mapobjects/__/.._.._x/.._g.bmp"}));
     ExpectNothingOutsideRoot();
 }
+
+// Object records with an empty name, from the objects list as the program
+// reads it: the archive holds no entry of an empty name (not even an entry
+// stored under one), so the lookup error ends the run after the objects before.
+struct EmptyRecordCase {
+    std::string name;
+    std::string list;      // the objects list's bytes
+    uint16_t extraCount;   // records counted beyond the table the list gives
+};
+
+void PrintTo(const EmptyRecordCase& c, std::ostream* os) { *os << c.name; }
+
+class EmptyObjectRecord : public JobsTest, public ::testing::WithParamInterface<EmptyRecordCase> {};
+
+TEST_P(EmptyObjectRecord, EndsTheRunWithTheLookupError) {
+    WriteSprites({{"a.def", OneFrameSprite("a.pcx", 1), false},
+                  {"b.def", OneFrameSprite("b.pcx", 2), false},
+                  {"", OneFrameSprite("e.pcx", 3), false}});
+    const ObjectsListContents list = ParseObjectsList(
+        std::span(reinterpret_cast<const uint8_t*>(GetParam().list.data()), GetParam().list.size()));
+    state.ObjectsCount = static_cast<uint16_t>(list.ObjectsCount + GetParam().extraCount);
+    state.MapObjects = list.MapObjects;
+    ASSERT_GE(state.ObjectsCount, 2);
+    ASSERT_EQ(state.MapObjects[0].Name, "a.def");
+    ASSERT_TRUE(state.MapObjects.size() < 2 || state.MapObjects[1].Name.empty());
+    state.TypeNames[1] = "T";
+    try {
+        ExportMapObjects(state, frontEnd);
+        ADD_FAILURE() << "no error";
+    } catch (const ELodException& e) {
+        // Three entries: an empty key sorts after all of them.
+        EXPECT_EQ(e.Message(), "List index out of bounds (65532)");
+    }
+    EXPECT_EQ(tt::ListEverything(out), (Strings{"mapobjects/", "mapobjects/T/", "mapobjects/T/a/",
+                                                "mapobjects/T/a/a.bmp"}));
+    ExpectFrameBmp(out + "mapobjects/T/a/a.bmp", {"a.pcx", 1, 8, 6, 8, 6, 0, 0, 1});
+    EXPECT_EQ(frontEnd.progress.size(), 2u);
+    EXPECT_EQ(frontEnd.captions, Strings{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Records, EmptyObjectRecord,
+    ::testing::Values(
+        EmptyRecordCase{"EmptyLine", "3\r\na.def x x x x 1\r\n\r\nb.def x x x x 1\r\n", 0},
+        EmptyRecordCase{"NoLineForTheRecord", "2\r\na.def x x x x 1\r\n", 0},
+        EmptyRecordCase{"OnlyBytesNamesDrop", "2\r\na.def x x x x 1\r\n-!{} x x x x 1\r\n", 0},
+        EmptyRecordCase{"LineStartsWithABlank", "2\r\na.def x x x x 1\r\n b.def x x x x 1\r\n", 0},
+        EmptyRecordCase{"CountBeyondTheTable", "1\r\na.def x x x x 1\r\n", 1}),
+    [](const auto& info) { return info.param.name; });
 
 // ----------------------------------------------------------------- images
 

@@ -334,7 +334,19 @@ TEST(DecodeFrameTest, ReadsOutsideTheDataAreInvalid) {
     }
 }
 
-// Every prefix of a valid frame decodes or is refused as invalid; nothing else.
+void ExpectSameHeader(const TDefFrameHeader& got, const TDefFrameHeader& want) {
+    EXPECT_EQ(got.Encoding, want.Encoding);
+    EXPECT_EQ(got.FullWidth, want.FullWidth);
+    EXPECT_EQ(got.FullHeight, want.FullHeight);
+    EXPECT_EQ(got.FrameWidth, want.FrameWidth);
+    EXPECT_EQ(got.FrameHeight, want.FrameHeight);
+    EXPECT_EQ(got.LeftMargin, want.LeftMargin);
+    EXPECT_EQ(got.TopMargin, want.TopMargin);
+}
+
+// Every prefix of a frame followed by other bytes: a written frame needs every
+// one of its bytes, so a prefix that holds the whole frame decodes exactly as
+// the whole data do, and every shorter one is refused as invalid.
 TEST(DecodeFrameTest, TruncationSweep) {
     for (int32_t encoding = 0; encoding <= 3; ++encoding) {
         for (bool shortHeader : {false, true}) {
@@ -348,17 +360,24 @@ TEST(DecodeFrameTest, TruncationSweep) {
             frame.LeftMargin = shortHeader ? 0 : 2;
             frame.ShortHeader = shortHeader;
             frame.Pixels = MakePicture(64, 3, 11, encoding >= 2 ? 9 : 255);
-            const Bytes data = writers::EncodeDefFrame(frame);
-            for (size_t length = 0; length < data.size(); ++length) {
-                const std::span<const uint8_t> cut(data.data(), length);
-                for (bool mask : {false, true}) {
+            const Bytes encoded = writers::EncodeDefFrame(frame);
+            const Bytes data = Concat({encoded, Repeat(40, 0xEE)});
+            for (bool mask : {false, true}) {
+                TDefFrameHeader wholeHeader;
+                const TDecodedFrame whole = DecodeFrame(data, 0, wholeHeader, mask);
+                for (size_t length = 0; length < data.size(); ++length) {
+                    SCOPED_TRACE(::testing::Message() << "encoding " << encoding << (shortHeader ? " short" : "")
+                                                      << (mask ? " mask" : " plain") << " length " << length);
+                    const std::span<const uint8_t> cut(data.data(), length);
                     TDefFrameHeader header;
-                    try {
-                        DecodeFrame(cut, 0, header, mask);
-                    } catch (const EDefInvalid&) {
-                    } catch (const std::exception& e) {
-                        ADD_FAILURE() << "encoding " << encoding << " length " << length << ": " << e.what();
+                    if (length < encoded.size()) {
+                        EXPECT_THROW(DecodeFrame(cut, 0, header, mask), EDefInvalid);
+                        continue;
                     }
+                    const TDecodedFrame decoded = DecodeFrame(cut, 0, header, mask);
+                    ExpectSameHeader(header, wholeHeader);
+                    EXPECT_EQ(Decoded(decoded, decoded.Pixels()), Decoded(whole, whole.Pixels()));
+                    EXPECT_EQ(Decoded(decoded, decoded.Mask()), Decoded(whole, whole.Mask()));
                 }
             }
         }

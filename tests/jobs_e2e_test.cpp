@@ -3,11 +3,16 @@
 // files' pixels, the captions and the errors checked.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <new>
+#include <ostream>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "app/objectlists.h"
 #include "app/programstate.h"
 #include "common/exceptions.h"
 #include "jobs/exportjobs.h"
@@ -176,6 +181,13 @@ protected:
     tt::RecordingFrontEnd frontEnd;
 };
 
+// A front end whose progress display runs out of memory: a foreign exception
+// inside the run.
+class OutOfMemoryFrontEnd : public tt::RecordingFrontEnd {
+public:
+    void ShowProgress(const std::string&) override { throw std::bad_alloc(); }
+};
+
 // ---------------------------------------------------------------- sprites
 
 TEST_F(JobsTest, WholeSpriteArchiveExportsEveryDefEntryInEveryEncoding) {
@@ -199,33 +211,6 @@ TEST_F(JobsTest, WholeSpriteArchiveExportsEveryDefEntryInEveryEncoding) {
     // Two frames of one name: the later one stays.
     ExpectFrameBmp(out + "h3sprite/twice/same.bmp", {"same.bmp", 0, 8, 6, 8, 6, 0, 0, 6});
     EXPECT_EQ(frontEnd.progress.size(), 4u);  // one line per selected sprite
-}
-
-TEST_F(JobsTest, ArchiveThatCannotBeOpenedEndsWithTheLodError) {
-    struct Case {
-        const char* what;
-        bool sprites;
-        bool listMode;
-        const char* caption;
-    };
-    for (const Case& c : {Case{"sprites whole", true, false, "Tovrel LOD error"},
-                          Case{"sprites list", true, true, "Tovrel LOD error"},
-                          Case{"images whole", false, false, "Tovrel - LOD error"},
-                          Case{"images list", false, true, "Tovrel - LOD error"}}) {
-        SCOPED_TRACE(c.what);
-        tt::RecordingFrontEnd fe;
-        state.ListFileNames = {"missing.sll"};  // not even opened
-        if (c.sprites)
-            ExportSpriteLod(state, fe, c.listMode ? 0 : WholeSpriteArchive);
-        else
-            ExportBitmapLod(state, fe, c.listMode ? 0 : WholeBitmapArchive);
-        EXPECT_EQ(fe.captions, Strings{c.caption});
-        EXPECT_FALSE(tt::PathExists(out));
-    }
-    // An archive cut inside its index cannot be opened either.
-    tt::WriteFileBytes(dir / "game/data/h3sprite.lod", std::vector<uint8_t>(12 + 80, 0xff));
-    ExportSpriteLod(state, frontEnd, WholeSpriteArchive);
-    EXPECT_EQ(frontEnd.captions, Strings{"Tovrel LOD error"});
 }
 
 TEST_F(JobsTest, SpriteListCutsEachLineAndLooksTheNameUp) {
@@ -259,76 +244,6 @@ TEST_F(JobsTest, SpriteListIsReadUpToLineNPlusOne) {
     EXPECT_EQ(Output(), Strings{});
 }
 
-TEST_F(JobsTest, InvalidSpriteStopsTheRunAndKeepsWhatWasWritten) {
-    WriteSprites({{"a.def", OneFrameSprite("a.pcx"), false},
-                  {"b.def", std::vector<uint8_t>(100, 7), false},
-                  {"c.def", OneFrameSprite("c.pcx"), false}});
-    ExportSpriteLod(state, frontEnd, WholeSpriteArchive);
-    EXPECT_EQ(frontEnd.captions, Strings{"Tovrel - ERROR"});
-    EXPECT_EQ(Output(), Strings{"h3sprite/a/a.bmp"});
-
-    // The list file vanished after start-up: the open error ends the run.
-    tt::RecordingFrontEnd fe;
-    state.ListFileNames = {"gone.sll"};
-    ExportSpriteLod(state, fe, 0);
-    EXPECT_EQ(fe.captions, Strings{"Tovrel - ERROR"});
-}
-
-TEST_F(JobsTest, FramesWhoseFolderCannotBeCreatedAreCounted) {
-    WriteSprites({{"a.def", Sprite({{"a0.pcx"}, {"a1.pcx"}}), false},
-                  {"b.def", OneFrameSprite("b.pcx"), false}});
-    tt::WriteFileText(out + "h3sprite/a", "a file where the folder a must go");
-    ExportSpriteLod(state, frontEnd, WholeSpriteArchive);
-    EXPECT_EQ(frontEnd.captions, Strings{"Tovrel - done ! (2 not written)"});
-    EXPECT_EQ(Output(), (Strings{"h3sprite/a", "h3sprite/b/b.bmp"}));
-}
-
-// A front end whose progress display runs out of memory: a foreign exception
-// inside the run.
-class OutOfMemoryFrontEnd : public tt::RecordingFrontEnd {
-public:
-    void ShowProgress(const std::string&) override { throw std::bad_alloc(); }
-};
-
-TEST_F(JobsTest, ForeignExceptionsEndTheArchiveJobsWithTheErrorCaption) {
-    WriteSprites({{"a.def", OneFrameSprite("a.pcx"), false}});
-    OutOfMemoryFrontEnd fe;
-    EXPECT_NO_THROW(ExportSpriteLod(state, fe, WholeSpriteArchive));
-    EXPECT_EQ(fe.captions, Strings{"Tovrel - ERROR"});
-}
-
-TEST_F(JobsTest, ArchivesOfMoreThan65536EntriesAreExportedWhole) {
-    std::vector<LodWriterEntry> entries = FillerEntries(65540);
-    entries.push_back({"zz.def", OneFrameSprite("zz.pcx"), true});  // index 65540
-    WriteSprites(std::move(entries));
-    ExportSpriteLod(state, frontEnd, WholeSpriteArchive);
-    EXPECT_EQ(frontEnd.captions, Strings{"Tovrel - done !"});
-    EXPECT_EQ(Output(), Strings{"h3sprite/zz/zz.bmp"});
-
-    tt::RecordingFrontEnd fe;
-    ExportSpriteLod(state, fe, AddList("z.sll", "ZZ.DEF\n"));
-    EXPECT_EQ(fe.captions, Strings{"Tovrel - done !"});
-    EXPECT_TRUE(tt::PathExists(out + "z/ZZ/zz.bmp"));
-}
-
-TEST_F(JobsTest, HostileSpriteNamesStayBelowTheRoot) {
-    WriteSprites({{"..\\..\\x.def", OneFrameSprite("..\\..\\f.pcx"), false},
-                  {"/etc/x.def", OneFrameSprite("/tmp/g.pcx"), false},
-                  {"...def", OneFrameSprite("...pcx"), false},
-                  {"a/b.def", OneFrameSprite(std::string("c\td\x01.pcx")), false}});
-    ExportSpriteLod(state, frontEnd, WholeSpriteArchive);
-    EXPECT_EQ(frontEnd.captions, Strings{"Tovrel - done !"});
-    EXPECT_EQ(Output(), (Strings{"h3sprite/.._.._x/.._.._f.bmp", "h3sprite/__/__.bmp", "h3sprite/_etc_x/_tmp_g.bmp",
-                                 "h3sprite/a_b/c_d_.bmp"}));
-
-    tt::RecordingFrontEnd fe;
-    ExportSpriteLod(state, fe, AddList("..sll", "..\\..\\X.DEF\n/etc/x.def\n"));
-    EXPECT_EQ(fe.captions, Strings{"Tovrel - done !"});
-    EXPECT_TRUE(tt::PathExists(out + "_/.._.._X/.._.._f.bmp"));
-    EXPECT_TRUE(tt::PathExists(out + "_/_etc_x/_tmp_g.bmp"));
-    ExpectNothingOutsideRoot();
-}
-
 TEST_F(JobsTest, ASecondRunWritesTheSameFilesAgain) {
     WriteSprites({{"a.def", OneFrameSprite("a.pcx", 9), false}});
     ExportSpriteLod(state, frontEnd, WholeSpriteArchive);
@@ -337,6 +252,59 @@ TEST_F(JobsTest, ASecondRunWritesTheSameFilesAgain) {
     EXPECT_EQ(frontEnd.captions, (Strings{"Tovrel - done !", "Tovrel - done !"}));
     ExpectFrameBmp(out + "h3sprite/a/a.bmp", {"a.pcx", 1, 8, 6, 8, 6, 0, 0, 9});
 }
+
+// Output names that differ only in letter case. An existing file or folder is
+// found in any case when the exact spelling is missing, so the later output
+// replaces the earlier one under the earlier one's spelling, and a sprite
+// whose name differs only in case writes into the first one's folder.
+struct CollisionCase {
+    std::string name;
+    std::vector<std::pair<std::string, Strings>> sprites;  // entry name, frame names
+    Strings everything;                                    // below the output root, folders included
+    std::vector<std::pair<std::string, int>> files;        // each file and the frame it holds (1 = the first)
+};
+
+void PrintTo(const CollisionCase& c, std::ostream* os) { *os << c.name; }
+
+class OutputNameCollisions : public JobsTest, public ::testing::WithParamInterface<CollisionCase> {};
+
+TEST_P(OutputNameCollisions, TheLaterOutputReplacesTheEarlierUnderItsName) {
+    const CollisionCase& c = GetParam();
+    std::vector<LodWriterEntry> entries;
+    int seed = 0;
+    for (const auto& [entry, frames] : c.sprites) {
+        std::vector<FrameSpec> specs;
+        for (const std::string& frame : frames) specs.push_back({frame, 1, 8, 6, 8, 6, 0, 0, ++seed});
+        entries.push_back({entry, Sprite(specs), false});
+    }
+    WriteSprites(std::move(entries));
+    EXPECT_EQ(ExportSpriteLod(state, frontEnd, WholeSpriteArchive), JobOutcome::Done);
+    EXPECT_EQ(frontEnd.captions, Strings{"Tovrel - done !"});
+    EXPECT_EQ(tt::ListEverything(out), c.everything);
+    for (const auto& [file, frame] : c.files) ExpectFrameBmp(out + file, {"", 1, 8, 6, 8, 6, 0, 0, frame});
+    ExpectNothingOutsideRoot();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OutputNameCollisions,
+    ::testing::Values(
+        CollisionCase{"FrameNamesDifferInCase",
+                      {{"a.def", {"Frame.pcx", "FRAME.pcx"}}},
+                      {"h3sprite/", "h3sprite/a/", "h3sprite/a/Frame.bmp"},
+                      {{"h3sprite/a/Frame.bmp", 2}}},
+        CollisionCase{"FrameNamesDifferInCaseAndExtension",
+                      {{"a.def", {"abc.pcx", "ABC.bmp"}}},
+                      {"h3sprite/", "h3sprite/a/", "h3sprite/a/abc.bmp"},
+                      {{"h3sprite/a/abc.bmp", 2}}},
+        CollisionCase{"TheLastOfSeveralSpellingsWins",
+                      {{"a.def", {"x.pcx", "y.pcx", "X.pcx", "Y.PCX", "x.PCX"}}},
+                      {"h3sprite/", "h3sprite/a/", "h3sprite/a/x.bmp", "h3sprite/a/y.bmp"},
+                      {{"h3sprite/a/x.bmp", 5}, {"h3sprite/a/y.bmp", 4}}},
+        CollisionCase{"SpriteNamesDifferInCase",
+                      {{"a.def", {"f.pcx"}}, {"A.DEF", {"F.pcx", "g.pcx"}}},
+                      {"h3sprite/", "h3sprite/a/", "h3sprite/a/f.bmp", "h3sprite/a/g.bmp"},
+                      {{"h3sprite/a/f.bmp", 2}, {"h3sprite/a/g.bmp", 3}}}),
+    [](const auto& info) { return info.param.name; });
 
 // ------------------------------------------------------------ map objects
 
@@ -420,6 +388,55 @@ TEST_F(JobsTest, HostileMapObjectNamesStayBelowTheRoot) {
     ExpectNothingOutsideRoot();
 }
 
+// Object records with an empty name, from the objects list as the program
+// reads it: the archive holds no entry of an empty name (not even an entry
+// stored under one), so the lookup error ends the run after the objects before.
+struct EmptyRecordCase {
+    std::string name;
+    std::string list;      // the objects list's bytes
+    uint16_t extraCount;   // records counted beyond the table the list gives
+};
+
+void PrintTo(const EmptyRecordCase& c, std::ostream* os) { *os << c.name; }
+
+class EmptyObjectRecord : public JobsTest, public ::testing::WithParamInterface<EmptyRecordCase> {};
+
+TEST_P(EmptyObjectRecord, EndsTheRunWithTheLookupError) {
+    WriteSprites({{"a.def", OneFrameSprite("a.pcx", 1), false},
+                  {"b.def", OneFrameSprite("b.pcx", 2), false},
+                  {"", OneFrameSprite("e.pcx", 3), false}});
+    const ObjectsListContents list = ParseObjectsList(
+        std::span(reinterpret_cast<const uint8_t*>(GetParam().list.data()), GetParam().list.size()));
+    state.ObjectsCount = static_cast<uint16_t>(list.ObjectsCount + GetParam().extraCount);
+    state.MapObjects = list.MapObjects;
+    ASSERT_GE(state.ObjectsCount, 2);
+    ASSERT_EQ(state.MapObjects[0].Name, "a.def");
+    ASSERT_TRUE(state.MapObjects.size() < 2 || state.MapObjects[1].Name.empty());
+    state.TypeNames[1] = "T";
+    try {
+        ExportMapObjects(state, frontEnd);
+        ADD_FAILURE() << "no error";
+    } catch (const ELodException& e) {
+        // Three entries: an empty key sorts after all of them.
+        EXPECT_EQ(e.Message(), "List index out of bounds (65532)");
+    }
+    EXPECT_EQ(tt::ListEverything(out), (Strings{"mapobjects/", "mapobjects/T/", "mapobjects/T/a/",
+                                                "mapobjects/T/a/a.bmp"}));
+    ExpectFrameBmp(out + "mapobjects/T/a/a.bmp", {"a.pcx", 1, 8, 6, 8, 6, 0, 0, 1});
+    EXPECT_EQ(frontEnd.progress.size(), 2u);
+    EXPECT_EQ(frontEnd.captions, Strings{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Records, EmptyObjectRecord,
+    ::testing::Values(
+        EmptyRecordCase{"EmptyLine", "3\r\na.def x x x x 1\r\n\r\nb.def x x x x 1\r\n", 0},
+        EmptyRecordCase{"NoLineForTheRecord", "2\r\na.def x x x x 1\r\n", 0},
+        EmptyRecordCase{"OnlyBytesNamesDrop", "2\r\na.def x x x x 1\r\n-!{} x x x x 1\r\n", 0},
+        EmptyRecordCase{"LineStartsWithABlank", "2\r\na.def x x x x 1\r\n b.def x x x x 1\r\n", 0},
+        EmptyRecordCase{"CountBeyondTheTable", "1\r\na.def x x x x 1\r\n", 1}),
+    [](const auto& info) { return info.param.name; });
+
 // ----------------------------------------------------------------- images
 
 TEST_F(JobsTest, WholeBitmapArchiveExportsEveryImageEntry) {
@@ -449,55 +466,186 @@ TEST_F(JobsTest, BitmapListCutsEachLineAndLooksTheNameUp) {
     EXPECT_EQ(frontEnd.progress.size(), 3u);
 }
 
-TEST_F(JobsTest, InvalidImageStopsTheRunAndKeepsWhatWasWritten) {
-    WriteImages({{"a.pcx", Image8(2, 2, 1), false},
-                 {"b.pcx", writers::LodImageRaw(10, 3, 3), false},
-                 {"c.pcx", Image8(2, 2, 2), false}});
-    ExportBitmapLod(state, frontEnd, WholeBitmapArchive);
+// ------------------------------------------------ both archive jobs alike
+
+// What the tests below need to know of an archive job: its archive, where a
+// run writes, what it selects and how it names and checks its output.
+struct JobKind {
+    std::string name;
+    JobOutcome (*run)(const JobSettings&, JobReporter&, uint16_t);
+    uint16_t wholeArchive;
+    std::string archive;          // below the game's "data" folder
+    std::string root;             // the output folder of a whole-archive run
+    std::string extension;        // of the entries the job takes, and in capitals
+    std::string extensionCaps;
+    std::string listExtension;
+    std::string lodErrorCaption;
+    // An entry the job exports into one file: its stem and, for sprites, the
+    // stem of its one frame's name.
+    std::vector<uint8_t> (*entry)(const std::string& inner, int seed);
+    // That file below the run's folder, from the entry's and the frame's safe stems.
+    std::string (*output)(const std::string& entry, const std::string& inner);
+    void (*expect)(const std::string& path, const std::string& inner, int seed);
+    std::vector<uint8_t> invalid;  // an entry the job refuses
+    // Outputs whose folder cannot be made: the archive, the file put where
+    // the folder must go, and what is left below the root.
+    std::vector<LodWriterEntry> (*unwritable)();
+    std::string blocker;
+    Strings unwritableOutput;
+};
+
+void PrintTo(const JobKind& kind, std::ostream* os) { *os << kind.name; }
+
+JobKind SpriteJob() {
+    return {"Sprites", ExportSpriteLod, WholeSpriteArchive, "h3sprite.lod", "h3sprite", ".def", ".DEF", ".sll",
+            "Tovrel LOD error",
+            [](const std::string& inner, int seed) { return OneFrameSprite(inner + ".pcx", seed); },
+            [](const std::string& entry, const std::string& inner) { return entry + "/" + inner + ".bmp"; },
+            [](const std::string& path, const std::string& inner, int seed) {
+                ExpectFrameBmp(path, {inner + ".pcx", 1, 8, 6, 8, 6, 0, 0, seed});
+            },
+            std::vector<uint8_t>(100, 7),
+            [] {
+                return std::vector<LodWriterEntry>{{"a.def", Sprite({{"a0.pcx"}, {"a1.pcx"}}), false},
+                                                   {"b.def", OneFrameSprite("b.pcx"), false}};
+            },
+            "h3sprite/a",  // the sprite's folder: its two frames are not written
+            {"h3sprite/a", "h3sprite/b/b.bmp"}};
+}
+
+JobKind ImageJob() {
+    return {"Images", ExportBitmapLod, WholeBitmapArchive, "h3bitmap.lod", "h3bitmap", ".pcx", ".PCX", ".bll",
+            "Tovrel - LOD error",
+            [](const std::string&, int seed) { return Image8(3, 2, seed); },
+            [](const std::string& entry, const std::string&) { return entry + ".bmp"; },
+            [](const std::string& path, const std::string&, int seed) { ExpectImage8(path, 3, 2, seed); },
+            writers::LodImageRaw(10, 3, 3),
+            [] {
+                // b.pcx is no image, but it is skipped before it is extracted.
+                return std::vector<LodWriterEntry>{
+                    {"a.pcx", Image8(2, 2, 1), false}, {"b.pcx", {}, false}, {"c.def", {}, false}};
+            },
+            "h3bitmap",  // the folder of every image
+            {"h3bitmap"}};
+}
+
+class ArchiveJobs : public JobsTest, public ::testing::WithParamInterface<JobKind> {
+protected:
+    void WriteArchive(std::vector<LodWriterEntry> entries) {
+        writers::WriteLod(dir / ("game/data/" + GetParam().archive), std::move(entries));
+    }
+    // The entry of stem `inner` whose one output is named after it.
+    LodWriterEntry Entry(const std::string& inner, int seed, bool compress = false) const {
+        return {inner + GetParam().extension, GetParam().entry(inner, seed), compress};
+    }
+    std::string OutputOf(const std::string& entry, const std::string& inner) const {
+        return GetParam().root + "/" + GetParam().output(entry, inner);
+    }
+};
+
+TEST_P(ArchiveJobs, ArchiveThatCannotBeOpenedEndsWithTheLodError) {
+    const JobKind& kind = GetParam();
+    for (bool listMode : {false, true}) {
+        SCOPED_TRACE(listMode ? "list" : "whole");
+        tt::RecordingFrontEnd fe;
+        state.ListFileNames = {"missing" + kind.listExtension};  // not even opened
+        EXPECT_EQ(kind.run(state, fe, listMode ? 0 : kind.wholeArchive), JobOutcome::Failed);
+        EXPECT_EQ(fe.captions, Strings{kind.lodErrorCaption});
+        EXPECT_FALSE(tt::PathExists(out));
+    }
+    // An archive cut inside its index cannot be opened either.
+    tt::WriteFileBytes(dir / ("game/data/" + kind.archive), std::vector<uint8_t>(12 + 80, 0xff));
+    EXPECT_EQ(kind.run(state, frontEnd, kind.wholeArchive), JobOutcome::Failed);
+    EXPECT_EQ(frontEnd.captions, Strings{kind.lodErrorCaption});
+}
+
+TEST_P(ArchiveJobs, InvalidEntryStopsTheRunAndKeepsWhatWasWritten) {
+    const JobKind& kind = GetParam();
+    WriteArchive({Entry("a", 1), {"b" + kind.extension, kind.invalid, false}, Entry("c", 2)});
+    EXPECT_EQ(kind.run(state, frontEnd, kind.wholeArchive), JobOutcome::Failed);
     EXPECT_EQ(frontEnd.captions, Strings{"Tovrel - ERROR"});
-    EXPECT_EQ(Output(), Strings{"h3bitmap/a.bmp"});
-}
+    EXPECT_EQ(Output(), Strings{OutputOf("a", "a")});
 
-TEST_F(JobsTest, ImagesWhoseFolderCannotBeCreatedAreCounted) {
-    WriteImages({{"a.pcx", Image8(2, 2, 1), false}, {"b.pcx", {}, false}, {"c.def", {}, false}});
-    tt::WriteFileText(out + "h3bitmap", "a file where the folder must go");
-    ExportBitmapLod(state, frontEnd, WholeBitmapArchive);
-    // b.pcx is no image, but it is skipped before it is extracted.
-    EXPECT_EQ(frontEnd.captions, Strings{"Tovrel - done ! (2 not written)"});
-    EXPECT_EQ(Output(), Strings{"h3bitmap"});
-}
-
-TEST_F(JobsTest, ForeignExceptionsEndTheBitmapJobWithTheErrorCaption) {
-    WriteImages({{"a.pcx", Image8(2, 2, 1), false}});
-    OutOfMemoryFrontEnd fe;
-    EXPECT_NO_THROW(ExportBitmapLod(state, fe, WholeBitmapArchive));
+    // The list file vanished after start-up: the open error ends the run.
+    tt::RecordingFrontEnd fe;
+    state.ListFileNames = {"gone" + kind.listExtension};
+    EXPECT_EQ(kind.run(state, fe, 0), JobOutcome::Failed);
     EXPECT_EQ(fe.captions, Strings{"Tovrel - ERROR"});
 }
 
-TEST_F(JobsTest, BitmapArchivesOfMoreThan65536EntriesAreExportedWhole) {
-    std::vector<LodWriterEntry> entries = FillerEntries(65537);
-    entries.push_back({"zz.pcx", Image8(2, 1, 5), true});
-    WriteImages(std::move(entries));
-    ExportBitmapLod(state, frontEnd, WholeBitmapArchive);
-    EXPECT_EQ(frontEnd.captions, Strings{"Tovrel - done !"});
-    EXPECT_EQ(Output(), Strings{"h3bitmap/zz.bmp"});
-    ExpectImage8(out + "h3bitmap/zz.bmp", 2, 1, 5);
+TEST_P(ArchiveJobs, OutputsWhoseFolderCannotBeCreatedAreCounted) {
+    const JobKind& kind = GetParam();
+    WriteArchive(kind.unwritable());
+    tt::WriteFileText(out + kind.blocker, "a file where the folder must go");
+    EXPECT_EQ(kind.run(state, frontEnd, kind.wholeArchive), JobOutcome::DoneNotWritten);
+    EXPECT_EQ(frontEnd.captions, Strings{"Tovrel - done ! (2 not written)"});
+    EXPECT_EQ(Output(), kind.unwritableOutput);
 }
 
-TEST_F(JobsTest, HostileImageNamesStayBelowTheRoot) {
-    WriteImages({{"..\\..\\x.pcx", Image8(1, 1, 1), false},
-                 {"/etc/y.pcx", Image8(1, 1, 2), false},
-                 {"...pcx", Image8(1, 1, 3), false}});
-    ExportBitmapLod(state, frontEnd, WholeBitmapArchive);
+TEST_P(ArchiveJobs, ForeignExceptionsEndTheRunWithTheErrorCaption) {
+    WriteArchive({Entry("a", 1)});
+    OutOfMemoryFrontEnd fe;
+    JobOutcome outcome = JobOutcome::Done;
+    EXPECT_NO_THROW(outcome = GetParam().run(state, fe, GetParam().wholeArchive));
+    EXPECT_EQ(outcome, JobOutcome::Failed);
+    EXPECT_EQ(fe.captions, Strings{"Tovrel - ERROR"});
+}
+
+TEST_P(ArchiveJobs, ArchivesOfMoreThan65536EntriesAreExportedWhole) {
+    const JobKind& kind = GetParam();
+    std::vector<LodWriterEntry> entries = FillerEntries(65540);
+    entries.push_back(Entry("zz", 5, true));  // index 65540
+    WriteArchive(std::move(entries));
+    EXPECT_EQ(kind.run(state, frontEnd, kind.wholeArchive), JobOutcome::Done);
     EXPECT_EQ(frontEnd.captions, Strings{"Tovrel - done !"});
-    EXPECT_EQ(Output(), (Strings{"h3bitmap/.._.._x.bmp", "h3bitmap/__.bmp", "h3bitmap/_etc_y.bmp"}));
+    EXPECT_EQ(Output(), Strings{OutputOf("zz", "zz")});
+    kind.expect(out + OutputOf("zz", "zz"), "zz", 5);
 
     tt::RecordingFrontEnd fe;
-    ExportBitmapLod(state, fe, AddList("\x01.bll", "..\\..\\X.PCX\n"));
+    EXPECT_EQ(kind.run(state, fe, AddList("z" + kind.listExtension, "ZZ" + kind.extensionCaps + "\n")),
+              JobOutcome::Done);
     EXPECT_EQ(fe.captions, Strings{"Tovrel - done !"});
-    EXPECT_EQ(tt::ListTree(out + "_"), Strings{".._.._X.bmp"});
+    kind.expect(out + "z/" + kind.output("ZZ", "zz"), "zz", 5);  // named as the list spells it
+}
+
+TEST_P(ArchiveJobs, HostileNamesStayBelowTheRoot) {
+    const JobKind& kind = GetParam();
+    struct Hostile {
+        std::string entry, inner, safeEntry, safeInner;
+    };
+    const std::vector<Hostile> names = {
+        {"..\\..\\x", "..\\..\\f", ".._.._x", ".._.._f"},
+        {"/etc/x", "/tmp/g", "_etc_x", "_tmp_g"},
+        {"..", "..", "__", "__"},  // "...def": what is left less the extension is ".."
+        {"a/b", "c\td\x01", "a_b", "c_d_"},
+    };
+    std::vector<LodWriterEntry> entries;
+    Strings expected;
+    for (const Hostile& n : names) {
+        entries.push_back({n.entry + kind.extension, kind.entry(n.inner, 1), false});
+        expected.push_back(OutputOf(n.safeEntry, n.safeInner));
+    }
+    std::sort(expected.begin(), expected.end());
+    WriteArchive(std::move(entries));
+    EXPECT_EQ(kind.run(state, frontEnd, kind.wholeArchive), JobOutcome::Done);
+    EXPECT_EQ(frontEnd.captions, Strings{"Tovrel - done !"});
+    EXPECT_EQ(Output(), expected);
+
+    // Lists whose names are made safe too: both go to the folder "_".
+    Strings listed = {kind.output(".._.._X", ".._.._f"), kind.output("_etc_x", "_tmp_g")};
+    std::sort(listed.begin(), listed.end());
+    for (const std::string& listName : {"." + kind.listExtension, "\x01" + kind.listExtension}) {
+        tt::RecordingFrontEnd fe;
+        const uint16_t list = AddList(listName, "..\\..\\X" + kind.extensionCaps + "\n/etc/x" + kind.extension + "\n");
+        EXPECT_EQ(kind.run(state, fe, list), JobOutcome::Done);
+        EXPECT_EQ(fe.captions, Strings{"Tovrel - done !"});
+        EXPECT_EQ(tt::ListTree(out + "_"), listed);
+    }
     ExpectNothingOutsideRoot();
 }
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ArchiveJobs, ::testing::Values(SpriteJob(), ImageJob()),
+                         [](const auto& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace tovrel

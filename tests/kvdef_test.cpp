@@ -2,6 +2,7 @@
 // data, flat frame numbering, frame names and offsets, shared bytes.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <climits>
 #include <string>
 #include <vector>
@@ -162,10 +163,44 @@ TEST(KvDefTest, KeepsItsBytesWhenTheCallerReplacesItsArray) {
     EXPECT_EQ(wrapper.GetFrameName(0), "g0f0");
 }
 
+// A palette record of version 0x0300 holding the writers' test colours in order.
+void ExpectTestColours(const TLogPalette* palette) {
+    ASSERT_NE(palette, nullptr);
+    EXPECT_EQ(palette->palVersion, 0x0300);
+    EXPECT_EQ(palette->palNumEntries, 256);
+    const auto colours = writers::TestPalette();
+    for (size_t i = 0; i < 256; ++i) {
+        const TPaletteEntry& e = palette->palPalEntry[i];
+        ASSERT_EQ((std::array<uint8_t, 4>{e.peRed, e.peGreen, e.peBlue, e.peFlags}),
+                  (std::array<uint8_t, 4>{colours[3 * i], colours[3 * i + 1], colours[3 * i + 2], 0}))
+            << "entry " << i;
+    }
+}
+
+// Neither palette exists before it is needed; the plain drawing builds the
+// user palette only, the mask drawing the file palette; both hold the file's
+// colours (no handler changes them here).
 TEST(KvDefTest, PalettesAppearOnFirstNeed) {
-    TKvDefWrapper wrapper(Array(Container({1})));
+    writers::DefSprite sprite;
+    sprite.Palette = writers::TestPalette();
+    writers::DefFrame frame;
+    frame.Width = frame.FullWidth = 2;
+    frame.Height = frame.FullHeight = 1;
+    frame.Pixels = {3, 4};
+    sprite.Groups.push_back(writers::DefGroup{0, {frame}});
+    TKvDefWrapper wrapper(Array(writers::WriteDef(sprite)));
     EXPECT_EQ(wrapper.FilePalette(), nullptr);
     EXPECT_EQ(wrapper.UserPalette(), nullptr);
+
+    TBitmap bitmap;
+    wrapper.ExtractFrame(0, bitmap);
+    EXPECT_EQ(wrapper.FilePalette(), nullptr);
+    ExpectTestColours(wrapper.UserPalette());
+
+    TBitmap mask;
+    wrapper.ExtractFrame(0, bitmap, mask);
+    ExpectTestColours(wrapper.FilePalette());
+    EXPECT_NE(wrapper.FilePalette(), wrapper.UserPalette());  // two records
 }
 
 // Every prefix of a sprite's tables is refused or read; nothing else.

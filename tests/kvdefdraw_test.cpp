@@ -282,6 +282,18 @@ TEST(KvDefDrawTest, FrameOffsetsCountFromTheStartOfTheFile) {
     for (int32_t x = 0; x < 32; ++x) ASSERT_EQ(At(bitmap, x + 1, 1), first.Pixels[static_cast<size_t>(x)]);
 }
 
+// A frame drawn in one of the three modes (plain, mask, composite), as the
+// BMP files of the bitmaps drawn into.
+std::vector<Bytes> DrawnInMode(TKvDefWrapper& wrapper, int32_t index, int mode) {
+    TBitmap bitmap;
+    TBitmap mask;
+    const TBitmapArg second = mode == 0 ? TBitmapArg() : mode == 1 ? TBitmapArg(mask) : CompositeMarker;
+    wrapper.ExtractFrame(index, bitmap, second);
+    std::vector<Bytes> drawn{bitmap.EncodeBmp()};
+    if (mode == 1) drawn.push_back(mask.EncodeBmp());
+    return drawn;
+}
+
 TEST(KvDefDrawTest, BitmapArguments) {
     TKvDefWrapper wrapper(Written(OneGroup({SmallFrame()})));
     TBitmap given;
@@ -311,9 +323,18 @@ TEST(KvDefDrawTest, BitmapArguments) {
         ASSERT_NE(result.Bitmap, nullptr) << row.name;
         EXPECT_EQ(result.Bitmap == &given, row.drawsIntoGiven) << row.name;
         EXPECT_EQ(result.Created != nullptr, !row.drawsIntoGiven) << row.name;
+        EXPECT_EQ(result.Created.get() == result.Bitmap, !row.drawsIntoGiven) << row.name;
         EXPECT_EQ(result.Bitmap->PixelFormat(), row.format) << row.name;
         EXPECT_EQ(result.Bitmap->Width(), 34) << row.name;
         EXPECT_EQ(mask.Width(), row.drawsMask ? 34 : 0) << row.name;
+        // What was drawn is the frame as its mode draws it, pixels and palette.
+        const int mode = row.format == TPixelFormat::pf32bit ? 2 : row.drawsMask ? 1 : 0;
+        std::vector<Bytes> drawn{result.Bitmap->EncodeBmp()};
+        if (row.drawsMask) drawn.push_back(mask.EncodeBmp());
+        EXPECT_EQ(drawn, DrawnInMode(wrapper, 0, mode)) << row.name;
+        if (!row.drawsIntoGiven) {
+            EXPECT_EQ(given.Width(), 0) << row.name << ": the given bitmap is left alone";
+        }
     }
 }
 
@@ -421,8 +442,9 @@ TEST(KvDefDrawTest, IndexOutsideTheFramesIsARangeError) {
     EXPECT_THROW(wrapper.ExtractFrame(-1, bitmap), ERangeError);
 }
 
-// Every prefix of a sprite is refused as invalid or read and drawn in every
-// mode; nothing else happens.
+// Every prefix of a sprite: the tables are refused until they are whole; from
+// then on each frame is refused as invalid until its last byte is there, and
+// drawn exactly as from the whole sprite, in every mode, once it is.
 TEST(KvDefDrawTest, TruncationSweepOfASprite) {
     writers::DefFrame shortHeader;
     shortHeader.Encoding = 1;
@@ -432,27 +454,36 @@ TEST(KvDefDrawTest, TruncationSweepOfASprite) {
     shortHeader.Pixels = MakePicture(6, 3, 8, 255);
     const Bytes full = writers::WriteDef(OneGroup({SmallFrame(0), SmallFrame(1), SmallFrame(2), SmallFrame(3),
                                                    shortHeader}));
-    size_t drawn = 0;
+    TKvDefWrapper whole{TByteDynArray(full)};
+    const int32_t frames = whole.FramesCount();
+    ASSERT_EQ(frames, 5);
+    // The frames follow the tables one after the other: each ends where the next begins.
+    std::vector<size_t> frameEnds;
+    for (int32_t i = 1; i <= frames; ++i)
+        frameEnds.push_back(i < frames ? static_cast<size_t>(whole.FrameOffset(i)) : full.size());
+    const size_t tablesEnd = static_cast<size_t>(whole.FrameOffset(0));
+    std::vector<std::vector<Bytes>> wholeDrawn;
+    for (int32_t i = 0; i < frames; ++i)
+        for (int mode = 0; mode < 3; ++mode) wholeDrawn.push_back(DrawnInMode(whole, i, mode));
+
     for (size_t length = 0; length <= full.size(); ++length) {
-        try {
-            TKvDefWrapper wrapper{TByteDynArray(Bytes(full.begin(), full.begin() + static_cast<long>(length)))};
-            for (int32_t i = 0; i < wrapper.FramesCount(); ++i) {
-                for (int mode = 0; mode < 3; ++mode) {
-                    TBitmap bitmap;
-                    TBitmap mask;
-                    const TBitmapArg second =
-                        mode == 0 ? TBitmapArg() : mode == 1 ? TBitmapArg(mask) : CompositeMarker;
-                    try {
-                        wrapper.ExtractFrame(i, bitmap, second);
-                        ++drawn;
-                    } catch (const EDefInvalid&) {
-                    }
-                }
-            }
-        } catch (const EDefInvalid&) {
+        SCOPED_TRACE(::testing::Message() << "length " << length);
+        const TByteDynArray cut(Bytes(full.begin(), full.begin() + static_cast<long>(length)));
+        if (length < tablesEnd) {
+            EXPECT_THROW(TKvDefWrapper{cut}, EDefInvalid);
+            continue;
         }
+        TKvDefWrapper wrapper{cut};
+        ASSERT_EQ(wrapper.FramesCount(), frames);
+        for (int32_t i = 0; i < frames; ++i)
+            for (int mode = 0; mode < 3; ++mode) {
+                SCOPED_TRACE(::testing::Message() << "frame " << i << " mode " << mode);
+                if (length < frameEnds[static_cast<size_t>(i)])
+                    EXPECT_THROW(DrawnInMode(wrapper, i, mode), EDefInvalid);
+                else
+                    EXPECT_EQ(DrawnInMode(wrapper, i, mode), wholeDrawn[static_cast<size_t>(3 * i + mode)]);
+            }
     }
-    EXPECT_GE(drawn, 15u);  // at least the whole sprite is drawn
 }
 
 }  // namespace

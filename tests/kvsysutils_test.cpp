@@ -21,6 +21,7 @@ TEST(RaiseOSError, BuildsTheMessageFromTheLastError) {
     platform::SetLastOSError(0);
     try {
         RaiseOSError();
+        ADD_FAILURE() << "nothing raised";
     } catch (const EOSError& e) {
         EXPECT_EQ(e.Message(), "A call to an OS function failed");
         EXPECT_EQ(e.OSErrorCode, 0);
@@ -28,6 +29,7 @@ TEST(RaiseOSError, BuildsTheMessageFromTheLastError) {
     platform::SetLastOSError(EACCES);
     try {
         RaiseOSError();
+        ADD_FAILURE() << "nothing raised";
     } catch (const EOSError& e) {
         EXPECT_EQ(e.OSErrorCode, EACCES);
         EXPECT_EQ(e.Message(), "System Error.  Code: " + std::to_string(EACCES) + ".\r\n" + platform::OSErrorText(EACCES));

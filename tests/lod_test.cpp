@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
 
 #include "common/exceptions.h"
 #include "lod/lod.h"
@@ -137,11 +139,14 @@ TEST_F(LodTest, MissingNamesRaiseWithTheComplementNumber) {
             EXPECT_EQ(e.Message(), c.message);
         }
     }
-    EXPECT_THROW(lod.ExtractFile(2), ELodException);
-    try {
-        lod.ExtractFile(65535);
-    } catch (const ELodException& e) {
-        EXPECT_EQ(e.Message(), "List index out of bounds (65535)");
+    // Entry numbers outside the index name themselves.
+    for (int64_t i : {int64_t{2}, int64_t{65535}, int64_t{-1}}) {
+        try {
+            lod.ExtractFile(i);
+            ADD_FAILURE() << "entry " << i << " extracted";
+        } catch (const ELodException& e) {
+            EXPECT_EQ(e.Message(), "List index out of bounds (" + std::to_string(i) + ")");
+        }
     }
 }
 
@@ -220,6 +225,66 @@ TEST_F(LodTest, DataCutShortLeaveZeros) {
         }
         for (size_t i = compress ? got.size() - 100 : keep; i < got.size(); ++i) ASSERT_EQ(got[i], 0) << i;
     }
+}
+
+// The bytes of an extraction: the entry's contents up to some point, zeros
+// from there on. Returns that point, the number of bytes kept.
+size_t ExpectPrefixThenZeros(const std::vector<uint8_t>& got, const std::vector<uint8_t>& contents) {
+    EXPECT_EQ(got.size(), contents.size());
+    size_t kept = 0;
+    while (kept < got.size() && kept < contents.size() && got[kept] == contents[kept]) ++kept;
+    for (size_t i = kept; i < got.size(); ++i)
+        if (got[i] != 0) {
+            ADD_FAILURE() << "byte " << i << " is " << int{got[i]} << " after " << kept << " kept";
+            break;
+        }
+    return kept;
+}
+
+// The archive cut at every length behind its index: the index still opens,
+// and each entry extracts to its whole size, its contents as far as the cut
+// file holds them (stored) or as far as they inflate (compressed), zeros after.
+TEST_F(LodTest, TruncationSweepOfTheData) {
+    const std::vector<LodWriterEntry> entries = {
+        {"a.def", Pattern(700, 5), false},
+        {"b.def", Pattern(5000, 6), true},
+        {"c.def", Pattern(300, 7), false},
+    };
+    const std::vector<uint8_t> full = writers::BuildLod(entries);
+    const std::string path = Write(full);
+    TLOD lod = OpenLod(path);
+    ASSERT_EQ(lod.Count(), 3);
+    std::vector<size_t> ends;  // where each entry's stored data end in the file
+    for (int i = 0; i < 3; ++i)
+        ends.push_back(i < 2 ? static_cast<size_t>(lod.Entry(i + 1).Offset) : full.size());
+    size_t lastKept = entries[1].contents.size();
+    // From the whole file down: each cut is the file shortened in place.
+    for (size_t cut = full.size(); cut >= writers::LodIndexEntryOffset(3); --cut) {
+        std::filesystem::resize_file(path, cut);
+        for (int i = 0; i < 3; ++i) {
+            SCOPED_TRACE(::testing::Message() << "entry " << i << ", file cut at " << cut);
+            const std::vector<uint8_t>& contents = entries[static_cast<size_t>(i)].contents;
+            const size_t offset = static_cast<size_t>(lod.Entry(i).Offset);
+            ASSERT_NO_THROW(lod.ExtractFile(i));
+            const std::vector<uint8_t> got(lod.Buffer.Span().begin(), lod.Buffer.Span().end());
+            if (!entries[static_cast<size_t>(i)].compress) {
+                // Stored bytes: exactly what the cut file still holds.
+                const size_t held = std::clamp(cut, offset, ends[static_cast<size_t>(i)]) - offset;
+                std::vector<uint8_t> expected(contents.size(), 0);
+                std::copy_n(contents.begin(), held, expected.begin());
+                EXPECT_EQ(got, expected);
+                continue;
+            }
+            const size_t kept = ExpectPrefixThenZeros(got, contents);
+            if (cut >= ends[1]) {
+                EXPECT_EQ(kept, contents.size());
+            } else {
+                EXPECT_LE(kept, lastKept);  // a shorter cut never inflates more
+                lastKept = kept;
+            }
+        }
+    }
+    EXPECT_EQ(lastKept, 0u);  // cut before the stream, nothing inflates
 }
 
 TEST_F(LodTest, StreamEndingBeforeSizeLeavesZeros) {

@@ -259,26 +259,47 @@ TEST(LodImage, AbsurdSizesAreRefusedBeforeAnyBitmapIsTouched) {
     }
 }
 
-// Cuts valid images at every length: the defined outcome, never a read past the end.
+// Cuts valid images at every length: the defined outcome, never a read past
+// the end. A cut is refused, except where the rules make the cut bytes an
+// image of their own: a head of no pixels, once whole, is a 24-bit image of
+// the whole image's size until the palette is whole too.
 TEST(LodImage, TruncationSweep) {
+    const auto colours = Colours();
     const struct {
         std::vector<uint8_t> bytes;
-        bool noPixels;  // once the head is whole, the cut image is a valid 24-bit image of no pixels
+        int32_t width, height, bytesPerPixel;
+        std::vector<uint8_t> pixels;
     } images[] = {
-        {LodImage8(3, 2, Pattern(6), Colours()), false},
-        {LodImage24(3, 2, Pattern(18)), false},
-        {LodImage8(1, 1, Pattern(1), Colours()), false},
-        {LodImageRaw(0, 0, 5, Colours()), true},
+        {LodImage8(3, 2, Pattern(6), colours), 3, 2, 1, Pattern(6)},
+        {LodImage24(3, 2, Pattern(18)), 3, 2, 3, Pattern(18)},
+        {LodImage8(1, 1, Pattern(1), colours), 1, 1, 1, Pattern(1)},
+        {LodImageRaw(0, 0, 5, colours), 0, 5, 1, {}},
+        {LodImageRaw(0, 4, 0, colours), 4, 0, 1, {}},
     };
-    for (const auto& [full, noPixels] : images) {
-        for (size_t n = 0; n < full.size(); ++n) {
-            const TByteDynArray cut = Bytes(std::vector<uint8_t>(full.begin(), full.begin() + n));
-            if (noPixels && n >= 12)
-                EXPECT_EQ(ImageToBitmap(cut)->PixelFormat(), TPixelFormat::pf24bit) << n;
-            else
-                EXPECT_THROW(ImageToBitmap(cut), EInvalidImage) << full.size() << " cut at " << n;
+    for (const auto& image : images) {
+        SCOPED_TRACE(::testing::Message() << image.width << "x" << image.height << ", " << image.bytes.size()
+                                          << " bytes");
+        const std::unique_ptr<TBitmap> whole = ImageToBitmap(Bytes(image.bytes));
+        ExpectImage(*whole, image.width, image.height, image.bytesPerPixel, image.pixels);
+        if (image.bytesPerPixel == 1) ExpectPalette(*whole, colours);
+        const bool noPixels = image.width == 0 || image.height == 0;
+        // The BMP of a 24-bit image of that size and no pixels.
+        const std::vector<uint8_t> noPixelsBmp =
+            noPixels ? ImageToBitmap(Bytes(LodImage24(image.width, image.height, {})))->EncodeBmp()
+                     : std::vector<uint8_t>();
+        for (size_t n = 0; n < image.bytes.size(); ++n) {
+            const TByteDynArray cut = Bytes(std::vector<uint8_t>(image.bytes.begin(), image.bytes.begin() + n));
+            if (noPixels && n >= 12) {
+                const std::unique_ptr<TBitmap> bitmap = ImageToBitmap(cut);
+                EXPECT_EQ(bitmap->PixelFormat(), TPixelFormat::pf24bit) << n;
+                EXPECT_EQ(bitmap->Width(), whole->Width()) << n;
+                EXPECT_EQ(bitmap->Height(), whole->Height()) << n;
+                EXPECT_EQ(bitmap->Palette(), nullptr) << n;
+                EXPECT_EQ(bitmap->EncodeBmp(), noPixelsBmp) << n;
+            } else {
+                EXPECT_THROW(ImageToBitmap(cut), EInvalidImage) << "cut at " << n;
+            }
         }
-        EXPECT_NO_THROW(ImageToBitmap(Bytes(full)));
     }
 }
 
@@ -317,11 +338,21 @@ TEST(LodImage, GivenLargerBitmapIsEmptiedAndRefilled) {
     ExpectImage(bitmap, 2, 3, 3, pixels24);
 }
 
-TEST(LodImage, ImageBytesAreHeldWhileConverting) {
-    TBitmap bitmap;
-    TByteDynArray image = Bytes(LodImage24(1, 1, Pattern(3)));
-    ImageToBitmap(image, bitmap);
-    EXPECT_EQ(image.Size(), 15u);  // the caller's array is untouched
+// The conversion reads bytes it holds and leaves bitmaps of their own: once
+// the last reference to the image is let go, both bitmaps still hold every
+// pixel and colour.
+TEST(LodImage, BitmapsKeepTheirPixelsOnceTheImageIsReleased) {
+    const auto colours = Colours(6);
+    const std::vector<uint8_t> pixels = Pattern(5 * 3, 4);
+    TByteDynArray image = Bytes(LodImage8(5, 3, pixels, colours));
+    TBitmap given;
+    ImageToBitmap(image, given);
+    const std::unique_ptr<TBitmap> created = ImageToBitmap(image);
+    image = TByteDynArray();  // the bytes are freed here
+    for (const TBitmap* bitmap : {&given, created.get()}) {
+        ExpectImage(*bitmap, 5, 3, 1, pixels);
+        ExpectPalette(*bitmap, colours);
+    }
 }
 
 class SaveBufferAsBitmap : public ::testing::Test {

@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
 
 #include "platform/files.h"
 #include "support/test_support.h"
@@ -46,6 +51,142 @@ TEST(ListFolder, MatchesPatternsWithoutRegardToCaseFilesAndFolders) {
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"B.BLL", "a.sll", "d.ll", "sub.bll", "x.Sll"}));
     EXPECT_TRUE(platform::ListFolder(dir / "missing", "*").empty());
+}
+
+// Patterns over one folder: stars anywhere and several of them, question
+// marks, letters of either case, and patterns that match nothing.
+struct PatternCase {
+    const char* name;
+    const char* pattern;
+    std::vector<std::string> matches;  // sorted
+};
+
+void PrintTo(const PatternCase& c, std::ostream* os) { *os << c.pattern; }
+
+class ListFolderPatterns : public ::testing::TestWithParam<PatternCase> {};
+
+const std::vector<std::string> kListed = {"AB.SLL", "QaZbW", "Sub.sll", "a.sll", "aXbY", "ab", "abab", "abc.sll",
+                                          "abxab", "b", "b.a", "readme.txt", "x.sll.bak"};
+
+TEST_P(ListFolderPatterns, MatchExactlyTheNamesThePatternDescribes) {
+    TempDir dir;
+    for (const std::string& name : kListed)
+        if (name != "Sub.sll") tovrel::testing::WriteFileText(dir / name, "");
+    fs::create_directories(dir / "Sub.sll");
+    auto names = platform::ListFolder(dir.Path(), GetParam().pattern);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, GetParam().matches);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Patterns, ListFolderPatterns,
+    ::testing::Values(
+        PatternCase{"StarsAroundAndQuestionMarkLast", "*a*b?", {"QaZbW", "aXbY"}},
+        PatternCase{"TwoLettersAtLeastBeforeTheExtension", "??*.sll", {"AB.SLL", "Sub.sll", "abc.sll"}},
+        PatternCase{"ThreeStarsTwoDots", "*.*.*", {"x.sll.bak"}},
+        PatternCase{"TheLastPairMustEndTheName", "*ab*ab", {"abab", "abxab"}},
+        PatternCase{"FirstAndLastLetters", "A*B", {"ab", "abab", "abxab"}},
+        PatternCase{"EndingInAnyCase", "*SLL", {"AB.SLL", "Sub.sll", "a.sll", "abc.sll"}},
+        PatternCase{"ExactNameInOtherCase", "README.TXT", {"readme.txt"}},
+        PatternCase{"OneLetterThenOne", "a?", {"ab"}},
+        PatternCase{"OneCharacter", "?", {"b"}},
+        PatternCase{"TwoCharactersAtLeast", "?*?", {"AB.SLL", "QaZbW", "Sub.sll", "a.sll", "aXbY", "ab", "abab",
+                                                   "abc.sll", "abxab", "b.a", "readme.txt", "x.sll.bak"}},
+        PatternCase{"StarsInARow", "**?**", kListed},
+        PatternCase{"NothingStartsSo", "nothing*", {}},
+        PatternCase{"NothingAfterTheExtension", "*.txt?", {}},
+        PatternCase{"LongerThanEveryName", "?????????????*", {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The five dispositions over a missing and an existing file: whether the file
+// opens, how long it is when it does, and what it holds after "XY" is written
+// at its start.
+struct DispositionCase {
+    const char* name;
+    platform::Disposition disposition;
+    bool exists;                        // the file holds "abcdef" beforehand
+    bool opens;
+    int error;                          // the last OS error when it does not open
+    int64_t length;                     // its length when it opens
+    std::optional<std::string> after;   // the file's contents afterwards; none: no file
+};
+
+void PrintTo(const DispositionCase& c, std::ostream* os) { *os << c.name; }
+
+class CreateFileDispositions : public ::testing::TestWithParam<DispositionCase> {};
+
+TEST_P(CreateFileDispositions, OpenCreateOrTruncateAsTheyShould) {
+    const DispositionCase& c = GetParam();
+    TempDir dir;
+    const std::string path = dir / "f.bin";
+    if (c.exists) tovrel::testing::WriteFileText(path, "abcdef");
+    platform::SetLastOSError(0);
+    {
+        platform::FileHandle file = platform::CreateFile(path, platform::kGenericRead | platform::kGenericWrite, 0,
+                                                         c.disposition);
+        ASSERT_EQ(file.Valid(), c.opens);
+        if (c.opens) {
+            EXPECT_EQ(file.Length(), c.length);
+            EXPECT_EQ(file.Write("XY", 2), 2);
+            EXPECT_TRUE(file.Close());
+        } else {
+            EXPECT_EQ(platform::LastOSError(), c.error);
+        }
+    }
+    if (c.after) {
+        const std::vector<uint8_t> bytes = tovrel::testing::ReadFileBytes(path);
+        EXPECT_EQ(std::string(bytes.begin(), bytes.end()), *c.after);
+    } else {
+        EXPECT_FALSE(tovrel::testing::PathExists(path));
+    }
+}
+
+using platform::Disposition;
+
+INSTANTIATE_TEST_SUITE_P(
+    Dispositions, CreateFileDispositions,
+    ::testing::Values(
+        DispositionCase{"OpenAlwaysCreatesAMissingFile", Disposition::OpenAlways, false, true, 0, 0, "XY"},
+        DispositionCase{"OpenAlwaysKeepsWhatTheFileHolds", Disposition::OpenAlways, true, true, 0, 6, "XYcdef"},
+        DispositionCase{"TruncateExistingFailsOnAMissingFile", Disposition::TruncateExisting, false, false, ENOENT, 0,
+                        std::nullopt},
+        DispositionCase{"TruncateExistingEmptiesTheFile", Disposition::TruncateExisting, true, true, 0, 0, "XY"},
+        DispositionCase{"CreateAlwaysCreatesAMissingFile", Disposition::CreateAlways, false, true, 0, 0, "XY"},
+        DispositionCase{"CreateAlwaysEmptiesTheFile", Disposition::CreateAlways, true, true, 0, 0, "XY"},
+        DispositionCase{"CreateNewCreatesAMissingFile", Disposition::CreateNew, false, true, 0, 0, "XY"},
+        DispositionCase{"CreateNewFailsOnAnExistingFile", Disposition::CreateNew, true, false, EEXIST, 0, "abcdef"},
+        DispositionCase{"OpenExistingFailsOnAMissingFile", Disposition::OpenExisting, false, false, ENOENT, 0,
+                        std::nullopt},
+        DispositionCase{"OpenExistingKeepsWhatTheFileHolds", Disposition::OpenExisting, true, true, 0, 6, "XYcdef"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Dispositions that open an existing file find it in another letter case,
+// and none of them opens a folder.
+TEST(CreateFile, ExistingFilesAreFoundInAnyCaseAndFoldersNeverOpen) {
+    TempDir dir;
+    tovrel::testing::WriteFileText(dir / "Data.bin", "abcdef");
+    {
+        platform::FileHandle file = platform::CreateFile(dir / "DATA.BIN", platform::kGenericWrite, 0,
+                                                         Disposition::TruncateExisting);
+        ASSERT_TRUE(file.Valid());
+        EXPECT_EQ(file.Length(), 0);
+    }
+    {
+        platform::FileHandle file = platform::CreateFile(
+            dir / "data.BIN", platform::kGenericRead | platform::kGenericWrite, 0, Disposition::OpenAlways);
+        ASSERT_TRUE(file.Valid());
+        EXPECT_EQ(file.Write("k", 1), 1);
+    }
+    EXPECT_EQ(tovrel::testing::ListTree(dir.Path()), std::vector<std::string>{"Data.bin"});
+    EXPECT_EQ(tovrel::testing::ReadFileBytes(dir / "Data.bin"), std::vector<uint8_t>{'k'});
+
+    fs::create_directories(dir / "folder");
+    for (Disposition d : {Disposition::OpenAlways, Disposition::TruncateExisting, Disposition::CreateAlways}) {
+        platform::SetLastOSError(0);
+        EXPECT_FALSE(platform::CreateFile(dir / "Folder", platform::kGenericWrite, 0, d).Valid());
+        EXPECT_EQ(platform::LastOSError(), EISDIR);
+    }
+    EXPECT_TRUE(fs::is_directory(dir / "folder"));
 }
 
 TEST(Attributes, ReadOnlyIsTheOwnerWriteBit) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/uformtovrel.h"
+#include "support/game_support.h"
 #include "support/jobs_support.h"
 #include "support/test_support.h"
 #include "writers/defwriter.h"
@@ -107,48 +108,12 @@ TEST_F(DispatchTest, MapObjectsErrorGoesToTheErrorBoxAndTheNextStartWorks) {
     EXPECT_TRUE(tt::PathExists(dir / "out/h3bitmap/p.bmp"));
 }
 
-std::string Quote(const std::string& word) {
-    std::string quoted = "'";
-    for (char c : word) quoted += (c == '\'') ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
+using CliRun = tt::ShellRun;
+using tt::ReadText;
+using tt::RunCli;
 
-std::string ReadText(const std::string& path) {
-    const std::vector<uint8_t> bytes = tt::ReadFileBytes(path);
-    return std::string(bytes.begin(), bytes.end());
-}
-
-Strings Lines(const std::string& text) {
-    Strings lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        const size_t end = text.find('\n', start);
-        lines.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
-        if (end == std::string::npos) break;
-        start = end + 1;
-    }
-    return lines;
-}
-
-struct CliRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-// Runs tovrel-cli in folder cwd; its output goes to files beside the installation.
-CliRun RunCli(const std::string& cwd, const Strings& args, const std::string& scratch) {
-    std::string command = std::string("cd ").append(Quote(cwd)) + " && " + Quote(TOVREL_CLI_PATH);
-    for (const std::string& a : args) command += " " + Quote(a);
-    command += " >" + Quote(scratch + "out") + " 2>" + Quote(scratch + "err") + " </dev/null; echo $? >" +
-               Quote(scratch + "status");
-    EXPECT_EQ(std::system(command.c_str()), 0) << command;
-    CliRun run;
-    run.status = std::stoi(ReadText(scratch + "status"));
-    run.out = ReadText(scratch + "out");
-    run.err = ReadText(scratch + "err");
-    return run;
-}
+std::string Quote(const std::string& word) { return tt::ShellQuote(word); }
+Strings Lines(const std::string& text) { return tt::TextLines(text); }
 
 // An installation in dir: Tovrel.ini and the inputs in dir/run (the current
 // folder of the runs), the output root dir/root, its lists in dir/root/lists.

@@ -61,12 +61,7 @@ class HardeningTest : public ::testing::Test {
 protected:
     void SetUp() override {
         out = dir / "out/";
-        state.ExeFolder = out;
-        state.H3Path = dir / "game\\";
-        state.SpriteLod = "h3sprite.lod";
-        state.BitmapLod = "h3bitmap.lod";
-        state.ListsDir = dir / "lists\\";
-        state.ConfigOk = state.ListsOk = true;
+        tt::PointAtInstallation(state, dir / "");
     }
     Strings Output() const { return tt::PathExists(out) ? tt::ListTree(out) : Strings{}; }
     // Every file below the output root is a whole BMP file.

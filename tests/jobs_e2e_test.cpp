@@ -139,13 +139,7 @@ class JobsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         out = dir / "out/";
-        state.ExeFolder = out;
-        state.H3Path = dir / "game\\";
-        state.SpriteLod = "h3sprite.lod";
-        state.BitmapLod = "h3bitmap.lod";
-        state.ListsDir = dir / "lists\\";
-        state.ConfigOk = true;
-        state.ListsOk = true;
+        tt::PointAtInstallation(state, dir / "");
     }
 
     void WriteSprites(std::vector<LodWriterEntry> entries) {

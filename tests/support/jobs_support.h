@@ -14,6 +14,7 @@
 #include <filesystem>
 
 #include "app/frontend.h"
+#include "app/programstate.h"
 #include "support/test_support.h"
 
 namespace tovrel::testing {
@@ -38,6 +39,19 @@ public:
     std::vector<std::string> explanations;
     std::string applicationTitle;
 };
+
+// Settings of a run over an installation in the scratch folder dir (ending
+// in "/"): output root dir/out/, game folder dir/game/, lists in dir/lists/;
+// configuration and object lists taken as read.
+inline void PointAtInstallation(ProgramState& state, const std::string& dir) {
+    state.ExeFolder = dir + "out/";
+    state.H3Path = dir + "game\\";
+    state.SpriteLod = "h3sprite.lod";
+    state.BitmapLod = "h3bitmap.lod";
+    state.ListsDir = dir + "lists\\";
+    state.ConfigOk = true;
+    state.ListsOk = true;
+}
 
 // A BMP file read back: rows from the top, each row's pixel bytes without padding.
 struct DecodedBmp {

@@ -1,4 +1,4 @@
-#include "lod/zlibstream.h"
+#include "common/zlibstream.h"
 
 #include <zlib.h>
 

@@ -118,9 +118,9 @@ TEST_P(PngOfBitmap, HoldsTheSamplesAndColoursOfTheBmp) {
     }
 }
 
-constexpr TPngOptions kFast{1, false};
-constexpr TPngOptions kStored{0, true};
-constexpr TPngOptions kBest{9, true};
+constexpr TPngOptions kDefaultUnfiltered{TPngCompression::Default, false};
+constexpr TPngOptions kStored{TPngCompression::Stored, true};
+constexpr TPngOptions kBest{TPngCompression::Best, true};
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PngOfBitmap,
@@ -129,13 +129,13 @@ INSTANTIATE_TEST_SUITE_P(
                       BitmapCase{"Indexed5x7Stored", TPixelFormat::pf8bit, 5, 7, kStored},
                       BitmapCase{"Indexed64x64Best", TPixelFormat::pf8bit, 64, 64, kBest},
                       BitmapCase{"Indexed800x3", TPixelFormat::pf8bit, 800, 3, {}},
-                      BitmapCase{"Indexed300x200Fast", TPixelFormat::pf8bit, 300, 200, kFast},
+                      BitmapCase{"Indexed300x200Default", TPixelFormat::pf8bit, 300, 200, kDefaultUnfiltered},
                       BitmapCase{"Rgb1x1", TPixelFormat::pf24bit, 1, 1, {}},
                       BitmapCase{"Rgb3x2", TPixelFormat::pf24bit, 3, 2, {}},
                       BitmapCase{"Rgb5x7Stored", TPixelFormat::pf24bit, 5, 7, kStored},
                       BitmapCase{"Rgb64x64Best", TPixelFormat::pf24bit, 64, 64, kBest},
                       BitmapCase{"Rgb2x300", TPixelFormat::pf24bit, 2, 300, {}},
-                      BitmapCase{"Rgb300x200Unfiltered", TPixelFormat::pf24bit, 300, 200, kFast}),
+                      BitmapCase{"Rgb300x200DefaultUnfiltered", TPixelFormat::pf24bit, 300, 200, kDefaultUnfiltered}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PngOfBitmap, WithoutPaletteTakesTheBmpGreyRamp) {

@@ -105,6 +105,20 @@ int WindowBitsFor(int64_t rawBytes) {
     return bits;
 }
 
+int LevelOf(TPngCompression compression) {
+    switch (compression) {
+        case TPngCompression::Stored: return 0;
+        case TPngCompression::Best: return 9;
+        case TPngCompression::Runs:
+        case TPngCompression::Default: break;
+    }
+    return 6;
+}
+
+ZDeflater::Strategy StrategyOf(TPngCompression compression) {
+    return compression == TPngCompression::Runs ? ZDeflater::Strategy::Rle : ZDeflater::Strategy::Default;
+}
+
 uint8_t Paeth(uint8_t a, uint8_t b, uint8_t c) {
     const int p = a + b - c;
     const int pa = std::abs(p - a);
@@ -174,7 +188,7 @@ std::vector<uint8_t> Encode(const RowSource& source, const TPngPalette* palette,
     const bool adaptive = options.AdaptiveFilters && source.kind != Kind::Indexed;
 
     try {
-        ZDeflater deflater(options.Level, ZDeflater::Strategy::Default, WindowBitsFor(rawBytes));
+        ZDeflater deflater(LevelOf(options.Compression), StrategyOf(options.Compression), WindowBitsFor(rawBytes));
         std::vector<uint8_t> out;
         const uint64_t fixed = sizeof kSignature + 13 + 3 * 256 + 256 + 5 * kChunkOverhead;
         out.reserve(static_cast<size_t>(fixed + deflater.Bound(static_cast<uint64_t>(rawBytes))));

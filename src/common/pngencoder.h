@@ -36,10 +36,25 @@ struct TPngPalette {
 // palette's colours, or for no palette the even grey ramp the BMP writes.
 TPngPalette OpaquePngPalette(const PaletteObject* palette);
 
+// How deflate works on the rows. bench/png_bench.cpp measures each choice
+// against writing the BMP file of the same bitmap, in the same run. On an
+// 800 x 600 sprite-like 8-bit picture and a shaded 24-bit one with grain
+// (CPU time, as multiples of the BMP file's): Runs 6x (77 KB) and 26x
+// (474 KB); Default 22x (64 KB) and 270x (523 KB; 90x without filters, but
+// 860 KB); Stored about 1x and 2x (6x with filters). Only Stored stays within
+// a few times the BMP for large pictures: deflate's Huffman coding alone costs
+// more. On a 64 x 64 8-bit sprite frame every choice costs less than creating
+// the file (Runs a tenth of it).
+enum class TPngCompression {
+    Stored,   // no compression (zlib level 0): fastest, files as large as the BMP
+    Runs,     // runs of equal bytes only (zlib's Z_RLE strategy): fast, and on
+              // filtered rows as small as the others
+    Default,  // zlib's level 6
+    Best,     // zlib's level 9
+};
+
 struct TPngOptions {
-    // Deflate level 0 to 9. 6 is zlib's default; see the PNG benchmark for
-    // what each level costs against writing the BMP.
-    int Level = 6;
+    TPngCompression Compression = TPngCompression::Runs;
     // RGB and RGBA rows: pick each row's filter by the smallest sum of
     // absolute differences (what most encoders do for true colour). Indexed
     // rows are always written unfiltered: index differences say nothing.

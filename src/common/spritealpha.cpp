@@ -29,8 +29,12 @@ bool ParseValue(std::string_view value, std::optional<uint8_t>& result) {
 }
 
 std::string Quoted(std::string_view value) {
-    if (value.size() <= kMaxQuoted) return "\"" + std::string(value) + "\"";
-    return "\"" + std::string(value.substr(0, kMaxQuoted)) + "...\"";
+    // Built by appending: GCC 12 warns falsely (-Wrestrict) on "..." + std::string at -O3.
+    std::string quoted(1, '"');
+    quoted.append(value.substr(0, kMaxQuoted));
+    if (value.size() > kMaxQuoted) quoted.append("...");
+    quoted.push_back('"');
+    return quoted;
 }
 
 }  // namespace
@@ -53,14 +57,15 @@ TSpriteAlphaParse ParseSpriteAlpha(std::string_view text) {
             TrimBlanks(text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
         ++count;
         if (count <= kSpriteSpecialColours && error.empty() && !ParseValue(value, table[count - 1]))
-            error = "value " + std::to_string(count) + " is " + Quoted(value) + ", expected 0 to 255 or -";
+            error.append("value ").append(std::to_string(count)).append(" is ").append(Quoted(value))
+                .append(", expected 0 to 255 or -");
         if (comma == std::string_view::npos) break;
         start = comma + 1;
     }
     // A wrong count says more than the value that happens to stand at its place.
     if (count != kSpriteSpecialColours)
-        return {std::nullopt, std::to_string(count) + (count == 1 ? " value" : " values") + ", expected " +
-                                  std::to_string(kSpriteSpecialColours)};
+        return {std::nullopt, std::to_string(count).append(count == 1 ? " value" : " values").append(", expected ")
+                                  .append(std::to_string(kSpriteSpecialColours))};
     if (!error.empty()) return {std::nullopt, error};
     return {table, {}};
 }

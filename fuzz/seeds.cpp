@@ -53,5 +53,7 @@ int main(int argc, char** argv) {
              "objectslist=objects.txt\r\nlistsdir=lists\r\n[other]\r\nkey\r\n"));
     Put(root + "/objectlists", "objects.txt", Text("2\r\navlwood.def 0 0 0 0 12 3\r\n\r\nmine-1.def 1 2 3 4 300 7\r\n"));
     Put(root + "/objectlists", "types.txt", Text("12\tTrees\r\n300\tMines\r\n7\tA\nB\r\n"));
+    Put(root + "/spritealpha", "default.txt", Text("0,64,0,0,128,0,64,128"));
+    Put(root + "/spritealpha", "mixed.txt", Text(" - , 255,0 ,-,1,2,3,004"));
     return 0;
 }

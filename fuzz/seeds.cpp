@@ -68,5 +68,7 @@ int main(int argc, char** argv) {
     Put(root + "/job", "images.bin", Job(1, BuildLod({{"a.pcx", LodImage8(3, 2, indices, TestPalette()), true},
                                                        {"b.pcx", LodImage24(3, 2, bgr), false}})));
     Put(root + "/job", "mapobjects.bin", Job(2, BuildLod({{"A.DEF", sprites, false}})));
+    Put(root + "/spritealpha", "default.txt", Text("0,64,0,0,128,0,64,128"));
+    Put(root + "/spritealpha", "mixed.txt", Text(" - , 255,0 ,-,1,2,3,004"));
     return 0;
 }

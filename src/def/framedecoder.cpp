@@ -129,6 +129,14 @@ std::vector<uint8_t> AllocateBuffer(int64_t size) {
 
 }  // namespace
 
+TDefFrameHeader ReadDefFrameHeader(std::span<const uint8_t> data, int64_t frameOffset) {
+    TDefFrameHeader header;
+    ReadFrameHeader(ByteReader(data, RaiseDefInvalid), frameOffset, header);
+    RequireSaneSize(header.FullWidth, header.FullHeight);
+    RequireSaneSize(header.FrameWidth, header.FrameHeight);
+    return header;
+}
+
 std::optional<TFullSize> PeekFullSize(std::span<const uint8_t> data, int64_t frameOffset) {
     try {
         TDefFrameHeader header;

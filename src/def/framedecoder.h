@@ -45,6 +45,11 @@ struct TFullSize {
 };
 std::optional<TFullSize> PeekFullSize(std::span<const uint8_t> data, int64_t frameOffset);
 
+// The header of the frame at frameOffset as DecodeFrame reads it (short-header
+// rule applied, sizes checked), without decoding its pixels; raises as
+// DecodeFrame would.
+TDefFrameHeader ReadDefFrameHeader(std::span<const uint8_t> data, int64_t frameOffset);
+
 // The decoded pixels of one frame, FrameWidth x FrameHeight, row after row from
 // the top without padding.
 class TDecodedFrame {

@@ -56,10 +56,13 @@ void TKvDefWrapper::BuildFrameOffsets() {
     if (!frameOffsets_.empty()) return;
     const ByteReader reader(data_.Span(), RaiseDefInvalid);
     frameOffsets_.reserve(static_cast<size_t>(framesCount_));
+    frameGroups_.reserve(static_cast<size_t>(framesCount_));
     for (size_t g = 0; g < groups_.size(); ++g) {
         const int32_t n = reader.I32(groups_[g] + df::kGroupFrameCountOffset);
-        for (int32_t k = 0; k < n; ++k)
+        for (int32_t k = 0; k < n; ++k) {
             frameOffsets_.push_back(reader.I32(groupOffsets_[g] + df::kFrameOffsetSize * k));
+            frameGroups_.push_back(static_cast<int32_t>(g));
+        }
     }
 }
 
@@ -76,6 +79,21 @@ void TKvDefWrapper::BuildFrameNames() {
 int32_t TKvDefWrapper::GroupFramesCount(int32_t group) const {
     if (group < 0 || group >= GroupsCount()) throw ERangeError();
     return ByteReader(data_.Span(), RaiseDefInvalid).I32(groups_[static_cast<size_t>(group)] + df::kGroupFrameCountOffset);
+}
+
+int32_t TKvDefWrapper::GroupNumber(int32_t group) const {
+    if (group < 0 || group >= GroupsCount()) throw ERangeError();
+    return ByteReader(data_.Span(), RaiseDefInvalid).I32(groups_[static_cast<size_t>(group)]);
+}
+
+int32_t TKvDefWrapper::GroupOfFrame(int32_t index) {
+    CheckIndex(index);
+    BuildFrameOffsets();
+    return frameGroups_[static_cast<size_t>(index)];
+}
+
+TDefFrameHeader TKvDefWrapper::FrameHeader(int32_t index) {
+    return ReadDefFrameHeader(data_.Span(), FrameOffset(index));
 }
 
 int64_t TKvDefWrapper::FrameOffset(int32_t index) {

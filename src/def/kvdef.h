@@ -13,6 +13,7 @@
 #include "common/bitmap.h"
 #include "common/bytearray.h"
 #include "def/bitmaparg.h"
+#include "def/framedecoder.h"
 #include "platform/palette.h"
 
 namespace tovrel {
@@ -72,6 +73,13 @@ public:
     // the groups in order). A group outside 0..GroupsCount() - 1 raises ERangeError.
     int32_t GroupsCount() const { return static_cast<int32_t>(groups_.size()); }
     int32_t GroupFramesCount(int32_t group) const;
+    // The number a group's record starts with (its kind of animation).
+    int32_t GroupNumber(int32_t group) const;
+    // The group that frame index belongs to; an index outside raises ERangeError.
+    int32_t GroupOfFrame(int32_t index);
+    // Frame index's header as drawing reads it (short-header rule applied,
+    // sizes checked); raises as drawing the frame would.
+    TDefFrameHeader FrameHeader(int32_t index);
     // Where frame index starts in Data(), as its group's table says; an index
     // outside 0..FramesCount() - 1 raises ERangeError.
     int64_t FrameOffset(int32_t index);
@@ -96,6 +104,7 @@ private:
 
     TByteDynArray data_;
     std::vector<int32_t> frameOffsets_;
+    std::vector<int32_t> frameGroups_;  // per frame its group, filled with frameOffsets_
     std::vector<int64_t> frameNames_;
     int32_t framesCount_ = 0;
     std::unique_ptr<TLogPalette> userPalette_;

@@ -7,7 +7,7 @@
 #include "common/bytereader.h"
 #include "common/exceptions.h"
 #include "common/kvsysutils.h"
-#include "lod/zlibstream.h"
+#include "common/zlibstream.h"
 #include "platform/asciicase.h"
 #include "platform/files.h"
 

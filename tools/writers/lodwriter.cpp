@@ -6,7 +6,7 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "lod/zlibstream.h"
+#include "common/zlibstream.h"
 #include "platform/asciicase.h"
 
 namespace tovrel::writers {

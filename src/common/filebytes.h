@@ -1,0 +1,16 @@
+// Writing an encoded image's bytes as a file, the way TBitmap::SaveToFile
+// writes its BMP: one write, replacing a file of that name, and the same error.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace tovrel {
+
+// Creates the file (an existing one is replaced) and writes the bytes; raises
+// EFCreateError ("Cannot create file "%s". %s" with the full path and the OS's
+// text) when the file cannot be created or written. The folder must exist.
+void SaveBytesToFile(const std::string& path, std::span<const uint8_t> bytes);
+
+}  // namespace tovrel

@@ -1,0 +1,102 @@
+// The sprite sheet: every frame of one sprite trimmed to its frame rectangle
+// and packed into one RGBA picture, one row per group, and the JSON that says
+// where each frame lies and where it belongs in the full size (the "JSON
+// array" sheet format that game engines and sprite tools read).
+//
+// Layout: groups one below the other in the order they were added, the frames
+// of a group left to right in order, 1 transparent pixel between neighbouring
+// frames and between rows. Rows are as high as their highest frame; the sheet
+// is as wide as its widest row. A frame whose rectangle is empty (after
+// clipping) takes no place: its entry has w = h = 0 at x = y = 0.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "common/bitmap.h"
+#include "common/pngencoder.h"
+#include "def/framedecoder.h"
+
+namespace tovrel {
+
+// One frame as the JSON gives it.
+struct TSheetFrame {
+    std::string Name;        // as given, bytes
+    int32_t Group = 0;
+    int32_t X = 0;           // the trimmed picture in the sheet
+    int32_t Y = 0;
+    int32_t Width = 0;
+    int32_t Height = 0;
+    int32_t SourceX = 0;     // where the trimmed picture lies in the full size
+    int32_t SourceY = 0;
+    int32_t FullWidth = 0;
+    int32_t FullHeight = 0;
+
+    // Whether the trimmed picture is less than the full size.
+    bool Trimmed() const { return SourceX != 0 || SourceY != 0 || Width != FullWidth || Height != FullHeight; }
+};
+
+// One group: its frames are From to To (inclusive) of the frames array.
+struct TSheetTag {
+    int32_t Group = 0;
+    int32_t From = 0;
+    int32_t To = 0;
+};
+
+// What the JSON's "meta" says besides the sheet's size.
+struct TSheetMeta {
+    std::string App = "Tovrel";
+    std::string Version;
+    std::string Image;       // the sheet picture's file name, bytes
+};
+
+inline constexpr int32_t kSheetFrameDuration = 100;  // milliseconds per frame
+
+class TSpriteSheet {
+public:
+    // The largest sheet: its RGBA pixels stay within a bitmap's limit
+    // (TBitmap::kMaxPixelBytes). A frame that would make the sheet larger is
+    // refused with EOutOfMemory before anything is allocated.
+    static constexpr int64_t kMaxSheetPixels = TBitmap::kMaxPixelBytes / 4;
+
+    // Adds the next frame, as its BMP shows it: `frame` is the full-size 8-bit
+    // bitmap that ExtractFrame draws, and header the frame's header (after the
+    // short-header rule), whose margins and frame size give the rectangle to
+    // keep, clipped to the bitmap. A frame whose group differs from the
+    // previous frame's starts a new row. Raises EInvalidGraphicOperation
+    // "Invalid pixel format" for a bitmap that is not pf8bit, EOutOfMemory as
+    // said above; the sheet is unchanged then.
+    void AddFrame(std::string name, int32_t group, const TDefFrameHeader& header, const TBitmap& frame);
+
+    const std::vector<TSheetFrame>& Frames() const { return frames_; }
+    // One tag per group (a run of frames with one group), in order.
+    std::vector<TSheetTag> Tags() const;
+
+    // The picture's size: the packed frames, at least 1 x 1 (a PNG has no empty
+    // picture; without any pixels the sheet is one transparent pixel).
+    int32_t Width() const;
+    int32_t Height() const;
+
+    // The picture's pixels: Height() rows top first, 4 x Width() bytes each,
+    // red, green, blue, alpha; each frame pixel the colour and alpha of its
+    // index in palette, everything else (0, 0, 0, 0).
+    std::vector<uint8_t> RenderRgba(const TPngPalette& palette) const;
+    // The picture as an RGBA PNG.
+    std::vector<uint8_t> EncodePng(const TPngPalette& palette, const TPngOptions& options = {}) const;
+    // The JSON text (UTF-8, ends with a line feed). Names and the image name
+    // are bytes of Windows-1252 (Cp1252ToUtf8); control characters are escaped.
+    std::string Json(const TSheetMeta& meta) const;
+
+private:
+    std::vector<TSheetFrame> frames_;
+    std::vector<size_t> pixelStart_;   // per frame: where its indices start in indices_
+    std::vector<uint8_t> indices_;     // every frame's trimmed indices, rows top first
+    int64_t width_ = 0;                // of the packed frames
+    int64_t height_ = 0;
+    int64_t rowY_ = 0;                 // top of the current row
+    int64_t rowHeight_ = 0;
+    int64_t cursorX_ = 0;              // where the next frame of the row goes
+};
+
+}  // namespace tovrel

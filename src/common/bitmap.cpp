@@ -5,8 +5,7 @@
 #include <utility>
 
 #include "common/exceptions.h"
-#include "common/kvsysutils.h"
-#include "platform/files.h"
+#include "common/filebytes.h"
 
 namespace tovrel {
 namespace {
@@ -61,18 +60,6 @@ void Put16(uint8_t* p, uint16_t v) {
 
 void Put32(uint8_t* p, uint32_t v) {
     for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
-[[noreturn]] void RaiseCreateError(const std::string& path) {
-    const int code = platform::LastOSError();  // before any other call can change it
-    throw EFCreateError(PathForMessage(path), platform::OSErrorText(code));
-}
-
-[[noreturn]] void RemoveAndRaise(platform::FileHandle file, const std::string& path) {
-    const int code = platform::LastOSError();
-    file.Close();
-    platform::DeleteFile(path);
-    throw EFCreateError(PathForMessage(path), platform::OSErrorText(code));
 }
 
 }  // namespace
@@ -237,14 +224,6 @@ std::vector<uint8_t> TBitmap::EncodeBmp() const {
     return out;
 }
 
-void TBitmap::SaveToFile(const std::string& path) const {
-    const std::vector<uint8_t> bytes = EncodeBmp();
-    const auto count = static_cast<int64_t>(bytes.size());
-    platform::FileHandle file =
-        platform::CreateFile(path, platform::kGenericWrite, 0, platform::Disposition::CreateAlways);
-    if (!file.Valid()) RaiseCreateError(path);
-    // A file that could not be written whole is not left behind.
-    if (file.Write(bytes.data(), count) != count || !file.Close()) RemoveAndRaise(std::move(file), path);
-}
+void TBitmap::SaveToFile(const std::string& path) const { SaveBytesToFile(path, EncodeBmp()); }
 
 }  // namespace tovrel

@@ -10,7 +10,8 @@ namespace tovrel {
 
 // Creates the file (an existing one is replaced) and writes the bytes; raises
 // EFCreateError ("Cannot create file "%s". %s" with the full path and the OS's
-// text) when the file cannot be created or written. The folder must exist.
+// text) when the file cannot be created or written; a file that could not be
+// written whole is removed. The folder must exist.
 void SaveBytesToFile(const std::string& path, std::span<const uint8_t> bytes);
 
 }  // namespace tovrel

@@ -1,7 +1,7 @@
 // tovrel-cli: the window's start-up, entries, Start and captions without a
 // window.
 //
-//   tovrel-cli [--root DIR] [--quiet] [ENTRY]
+//   tovrel-cli [--root DIR] [--quiet] [ENTRY], also with --format bmp|png and --sheets
 //   tovrel-cli [--root DIR] --init GAMEFOLDER
 //   tovrel-cli --help | --version
 //
@@ -42,6 +42,8 @@ constexpr const char* kUsage =
     "  --root DIR  output root and base of the lists folder, instead of the\n"
     "              program's folder\n"
     "  --quiet     no progress line\n"
+    "  --format bmp|png  the files written, instead of Tovrel.ini's format\n"
+    "  --sheets    a sprite sheet (PNG and JSON) beside each sprite's frames\n"
     "  --init GAMEFOLDER  writes Tovrel.ini into the current folder for that\n"
     "              game folder, and the lists folder and object lists it names\n"
     "              when missing; never replaces a Tovrel.ini\n"
@@ -55,6 +57,8 @@ struct Arguments {
     std::optional<std::string> root;
     std::optional<std::string> entry;
     std::optional<std::string> init;  // the game folder of --init
+    std::optional<tovrel::OutputFormat> format;
+    bool sheets = false;
     bool quiet = false;
     bool help = false;
     bool version = false;
@@ -88,6 +92,17 @@ std::string Parse(const std::vector<std::string>& words, Arguments& args) {
             }
             if (value.empty()) return "option '--root' needs a folder";
             args.root = value;
+        } else if (!optionsEnded && (w == "--format" || w.starts_with("--format="))) {
+            if (w == "--format" && i + 1 == words.size()) return "option '--format' needs bmp or png";
+            const std::string value = w == "--format" ? words[++i] : w.substr(9);
+            if (value == "bmp")
+                args.format = tovrel::OutputFormat::Bmp;
+            else if (value == "png")
+                args.format = tovrel::OutputFormat::Png;
+            else
+                return "option '--format' needs bmp or png, not '" + value + "'";
+        } else if (!optionsEnded && w == "--sheets") {
+            args.sheets = true;
         } else if (!optionsEnded && (w == "--init" || w.starts_with("--init="))) {
             if (w == "--init" && i + 1 == words.size()) return "option '--init' needs a game folder";
             args.init = w == "--init" ? words[++i] : w.substr(7);
@@ -155,6 +170,7 @@ int Run(const Arguments& args) {
     const std::optional<size_t> index = FindEntry(frontEnd.Entries(), *args.entry);
     if (!index) return UsageError("unknown entry '" + *args.entry + "'");
 
+    form.OverrideOutput(args.format, args.sheets ? std::optional<bool>(true) : std::nullopt);
     form.CBlistsChange(static_cast<int>(*index));
     form.BstartClick();
     frontEnd.EndProgress();

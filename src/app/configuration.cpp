@@ -4,6 +4,8 @@
 
 #include "common/kvsysutils.h"
 #include "common/shortstring.h"
+#include "common/spritealpha.h"
+#include "platform/asciicase.h"
 #include "platform/files.h"
 #include "common/memini.h"
 
@@ -16,6 +18,38 @@ namespace {
 std::string WithFinalBackslash(const std::string& value) {
     if (!value.empty() && value.back() == '\\') return value;
     return CutTo255(value + "\\");
+}
+
+// The output keys, added after the others: each may be missing (the default),
+// anything else than what it allows is the configuration error.
+template <class Read>
+bool ReadOutputOptions(ProgramState& state, const Read& read) {
+    const std::string format = read(kFormatKey);
+    if (format.empty() || SameIgnoringCase(format, "bmp")) {
+        state.Format = OutputFormat::Bmp;
+    } else if (SameIgnoringCase(format, "png")) {
+        state.Format = OutputFormat::Png;
+    } else {
+        state.ConfigProblem = std::string("key \"") + kFormatKey + "\" in " + kConfigFileName + " is \"" + format +
+                              "\", expected bmp or png";
+        return false;
+    }
+    const std::string sheets = read(kSheetsKey);
+    if (sheets.empty() || sheets == "0" || sheets == "1") {
+        state.Sheets = sheets == "1";
+    } else {
+        state.ConfigProblem = std::string("key \"") + kSheetsKey + "\" in " + kConfigFileName + " is \"" + sheets +
+                              "\", expected 0 or 1";
+        return false;
+    }
+    const TSpriteAlphaParse alpha = ParseSpriteAlpha(read(kSpriteAlphaKey));
+    if (!alpha.Table) {
+        state.ConfigProblem = std::string("key \"") + kSpriteAlphaKey + "\" in " + kConfigFileName + ": " +
+                              alpha.Error + " (" + kSpriteAlphaExpected + ")";
+        return false;
+    }
+    state.Alpha = *alpha.Table;
+    return true;
 }
 
 }  // namespace
@@ -48,6 +82,11 @@ void LoadConfiguration(ProgramState& state) {
     state.ObjectsList = CutTo255(read("objectslist"));
     state.ObjectsTypesList = CutTo255(read("objectstypeslist"));
     state.ListsDir = WithFinalBackslash(CutTo255(state.ExeFolder + read("listsdir")));
+
+    if (!ReadOutputOptions(state, read)) {
+        state.ConfigOk = false;
+        return;
+    }
 
     ScanListsDir(state);
 }

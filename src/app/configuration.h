@@ -10,6 +10,10 @@ namespace tovrel {
 // Opened by this bare name, so it is looked for in the current folder.
 inline constexpr const char* kConfigFileName = "Tovrel.ini";
 inline constexpr const char* kOptionsSection = "options";
+// The output keys: "format" bmp (the default) or png; "sheets" 0 (the
+// default) or 1; "alpha" the sprites' transparency in PNG files.
+inline constexpr const char* kFormatKey = "format";
+inline constexpr const char* kSheetsKey = "sheets";
 
 // Most list files offered. A list's position n is its ListNumber and its
 // drop-down entry is 4 + n, kept in 16 bits: so n stays below 65532, which

@@ -100,6 +100,11 @@ void UformTovrel::BstartClick() {
     }
 }
 
+void UformTovrel::OverrideOutput(std::optional<OutputFormat> format, std::optional<bool> sheets) {
+    if (format) state_.Format = *format;
+    if (sheets) state_.Sheets = *sheets;
+}
+
 bool UformTovrel::FormClose() {
     CloseAnswer answer;
     try {

@@ -4,6 +4,7 @@
 // No exception leaves these handlers: whatever one raises goes to the error box.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "app/frontend.h"
@@ -35,6 +36,9 @@ public:
     void BstartClick();
     // The close prompt; true when the window may close.
     bool FormClose();
+    // Output settings given beside Tovrel.ini (the command line's options),
+    // in force from the next Start on; nothing keeps the configuration's.
+    void OverrideOutput(std::optional<OutputFormat> format, std::optional<bool> sheets);
 
     const ProgramState& State() const { return state_; }
     RunOutcome Outcome() const { return outcome_; }

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "common/spritealpha.h"
+
 namespace tovrel {
 
 // ListNumber markers of the whole-archive runs.
@@ -21,6 +23,10 @@ struct TMapObject {
     uint8_t TypeNo = 0;       // index into TypeNames
     uint8_t Field6Value = 0;  // read and kept, used by no job
 };
+
+// The files the jobs write: BMP as always, or PNG with the sprites'
+// transparency.
+enum class OutputFormat { Bmp, Png };
 
 struct JobSettings {
     // Folder values end in "\".
@@ -37,6 +43,12 @@ struct JobSettings {
     uint16_t ObjectsCount = 0;
     // Records 1 to ObjectsCount, record k at MapObjects[k - 1].
     std::vector<TMapObject> MapObjects;
+
+    // The output: file format, a sheet per sprite beside its folder of
+    // frames, and the transparency of the sprites' special colours in PNG files.
+    OutputFormat Format = OutputFormat::Bmp;
+    bool Sheets = false;
+    TSpriteAlpha Alpha = DefaultSpriteAlpha();
 };
 
 class JobReporter {

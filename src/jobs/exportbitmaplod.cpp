@@ -18,7 +18,7 @@ bool EndsInPcx(std::string_view name) { return EndsWithIgnoringCase(name, "pcx")
 
 class ImageExporter final : public ArchiveEntryExporter {
 public:
-    explicit ImageExporter(const std::string& root) : root_(root) {}
+    ImageExporter(const std::string& root, OutputFormat format) : root_(root), format_(format) {}
 
     uint64_t Export(TLOD& lod, int64_t index, const std::string& name, const std::string& outputBase,
                     JobReporter& reporter) override {
@@ -28,12 +28,16 @@ public:
             return 1;
         }
         lod.ExtractFile(index);
-        SaveBufferAsBitmap(lod, folder + OutputComponent(name) + ".bmp");
+        if (format_ == OutputFormat::Png)
+            SaveBufferAsPng(lod, folder + OutputComponent(name) + ".png");
+        else
+            SaveBufferAsBitmap(lod, folder + OutputComponent(name) + ".bmp");
         return 0;
     }
 
 private:
     const std::string& root_;
+    OutputFormat format_;
 };
 
 }  // namespace
@@ -42,7 +46,7 @@ JobOutcome ExportBitmapLod(const JobSettings& settings, JobReporter& reporter, u
     try {
         const ArchiveJobKind kind{settings.BitmapLod, WholeBitmapArchive, "Tovrel - LOD error", kBitmapListLetters,
                                   EndsInPcx};
-        ImageExporter exporter(settings.ExeFolder);
+        ImageExporter exporter(settings.ExeFolder, settings.Format);
         return RunArchiveExport(settings, reporter, ListNumber, kind, exporter);
     } catch (...) {
         return ReportFailure(reporter);

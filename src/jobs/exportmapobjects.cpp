@@ -42,7 +42,7 @@ bool Run(const JobSettings& settings, JobReporter& reporter) {
         const std::string folder = settings.ExeFolder + "mapobjects\\" + SafeName(settings.TypeNames[object.TypeNo]) +
                                    "\\" + OutputComponent(object.Name) + "\\";
         // A folder that cannot be made shows when the first file cannot be created.
-        ExportSpriteFrames(sprite, bitmap, folder, UnmadeFolder::FailOnSave, reporter);
+        ExportSpriteFrames(sprite, bitmap, folder, UnmadeFolder::FailOnSave, settings, reporter);
     }
     return true;
 }

@@ -18,17 +18,18 @@ bool EndsInDef(std::string_view name) { return name.ends_with("def") || name.end
 
 class SpriteExporter final : public ArchiveEntryExporter {
 public:
-    explicit SpriteExporter(const std::string& root) : root_(root) {}
+    explicit SpriteExporter(const JobSettings& settings) : settings_(settings), root_(settings.ExeFolder) {}
 
     uint64_t Export(TLOD& lod, int64_t index, const std::string& name, const std::string& outputBase,
                     JobReporter& reporter) override {
         lod.ExtractFile(index);
         TKvDefWrapper sprite(lod.Buffer);
         const std::string folder = CutOutputFolder(root_, outputBase + OutputComponent(name) + "\\");
-        return ExportSpriteFrames(sprite, bitmap_, folder, UnmadeFolder::SkipAndCount, reporter);
+        return ExportSpriteFrames(sprite, bitmap_, folder, UnmadeFolder::SkipAndCount, settings_, reporter);
     }
 
 private:
+    const JobSettings& settings_;
     const std::string& root_;
     TBitmap bitmap_;  // one bitmap serves every frame of the run
 };
@@ -39,7 +40,7 @@ JobOutcome ExportSpriteLod(const JobSettings& settings, JobReporter& reporter, u
     try {
         const ArchiveJobKind kind{settings.SpriteLod, WholeSpriteArchive, "Tovrel LOD error", kSpriteListLetters,
                                   EndsInDef};
-        SpriteExporter exporter(settings.ExeFolder);
+        SpriteExporter exporter(settings);
         return RunArchiveExport(settings, reporter, ListNumber, kind, exporter);
     } catch (...) {
         return ReportFailure(reporter);

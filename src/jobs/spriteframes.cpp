@@ -1,16 +1,38 @@
 #include "jobs/spriteframes.h"
 
+#include <optional>
+
 #include "common/bitmap.h"
+#include "common/filebytes.h"
 #include "common/kvsysutils.h"
+#include "common/pngencoder.h"
 #include "def/kvdef.h"
+#include "def/spritesheet.h"
 #include "jobs/archiveexport.h"
 #include "jobs/outputpath.h"
 
 namespace tovrel {
+namespace {
+
+// The sheet's files lie beside the sprite's folder, named after it: the folder
+// without its final separator, + ".png" or ".json".
+std::string SheetBase(const std::string& folder) { return folder.substr(0, folder.size() - 1); }
+
+std::string FileNamePart(const std::string& path) {
+    const size_t last = path.find_last_of("\\/");
+    return last == std::string::npos ? path : path.substr(last + 1);
+}
+
+}  // namespace
 
 uint64_t ExportSpriteFrames(TKvDefWrapper& sprite, TBitmap& bitmap, const std::string& folder, UnmadeFolder policy,
-                            JobReporter& reporter) {
+                            const JobSettings& settings, JobReporter& reporter) {
     sprite.RequireBoundedOutput();  // before anything of the sprite is written
+    const bool png = settings.Format == OutputFormat::Png;
+    std::optional<TPngPalette> colours;  // the sprite's colours with its transparency, once
+    std::optional<TSpriteSheet> sheet;
+    if (settings.Sheets) sheet.emplace();
+
     uint64_t notWritten = 0;
     bool folderTried = false;
     bool folderMade = false;
@@ -20,13 +42,27 @@ uint64_t ExportSpriteFrames(TKvDefWrapper& sprite, TBitmap& bitmap, const std::s
             folderMade = ForceFolder(folder);
             folderTried = true;
             if (!folderMade && policy == UnmadeFolder::SkipAndCount)
-                ExplainUnmadeFolder(reporter, folder, static_cast<uint64_t>(sprite.FramesCount() - f));
+                ExplainUnmadeFolder(reporter, folder, static_cast<uint64_t>(sprite.FramesCount() - f) + (sheet ? 1 : 0));
         }
         if (!folderMade && policy == UnmadeFolder::SkipAndCount) {
             ++notWritten;
             continue;
         }
-        bitmap.SaveToFile(folder + OutputComponent(sprite.GetFrameName(f)) + ".bmp");
+        if ((png || sheet) && !colours) colours = SpritePngPalette(bitmap.Palette(), settings.Alpha);
+        const std::string name = sprite.GetFrameName(f);
+        if (png)
+            SaveBytesToFile(folder + OutputComponent(name) + ".png", EncodePng(bitmap, *colours));
+        else
+            bitmap.SaveToFile(folder + OutputComponent(name) + ".bmp");
+        if (sheet) sheet->AddFrame(name, sprite.GroupNumber(sprite.GroupOfFrame(f)), sprite.FrameHeader(f), bitmap);
+    }
+
+    if (sheet && folderTried) {
+        if (!folderMade && policy == UnmadeFolder::SkipAndCount) return notWritten + 1;
+        const std::string base = SheetBase(folder);
+        SaveBytesToFile(base + ".png", sheet->EncodePng(*colours));
+        const std::string json = sheet->Json(TSheetMeta{"Tovrel", TOVREL_VERSION, FileNamePart(base) + ".png"});
+        SaveBytesToFile(base + ".json", std::span(reinterpret_cast<const uint8_t*>(json.data()), json.size()));
     }
     return notWritten;
 }

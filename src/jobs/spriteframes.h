@@ -20,13 +20,16 @@ enum class UnmadeFolder {
 };
 
 // Draws each frame of sprite into bitmap and saves it below folder (ending in
-// a separator) as the frame's name less its extension, made safe, + ".bmp".
+// a separator) as the frame's name less its extension, made safe, + ".bmp",
+// or ".png" when settings ask for PNG (indexed, with the sprites'
+// transparency). With sheets, the sprite's sheet goes beside the folder: the
+// folder's name + ".png" (every frame trimmed, RGBA) and + ".json".
 // The folder is made once, after the first frame is drawn, so a sprite
 // without frames or whose first frame cannot be drawn makes no folder.
 // A sprite that would write more than its output limit raises EDefInvalid
 // before any frame is drawn. Returns the number of frames not written, each
 // folder that could not be made explained to reporter.
 uint64_t ExportSpriteFrames(TKvDefWrapper& sprite, TBitmap& bitmap, const std::string& folder, UnmadeFolder policy,
-                            JobReporter& reporter);
+                            const JobSettings& settings, JobReporter& reporter);
 
 }  // namespace tovrel

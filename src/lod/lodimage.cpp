@@ -9,7 +9,9 @@
 #include "common/bytereader.h"
 #include "common/exceptions.h"
 #include "common/kvdeflod.h"
+#include "common/filebytes.h"
 #include "common/kvgraphics.h"
+#include "common/pngencoder.h"
 #include "common/kvsysutils.h"
 #include "lod/lod.h"
 
@@ -112,6 +114,13 @@ void SaveBufferAsBitmap(const TLOD& lod, const std::string& fileName) {
     ForceFolder(FolderPart(fileName));
     ClearReadOnly(fileName);
     bitmap->SaveToFile(fileName);
+}
+
+void SaveBufferAsPng(const TLOD& lod, const std::string& fileName) {
+    const std::unique_ptr<TBitmap> bitmap = ImageToBitmap(lod.Buffer);
+    ForceFolder(FolderPart(fileName));
+    ClearReadOnly(fileName);
+    SaveBytesToFile(fileName, EncodePng(*bitmap));
 }
 
 }  // namespace tovrel

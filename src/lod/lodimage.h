@@ -21,5 +21,8 @@ std::unique_ptr<TBitmap> ImageToBitmap(const TByteDynArray& image);
 // Converts the reader's Buffer and writes it as a BMP file, forcing its folder
 // and replacing a read-only file of that name.
 void SaveBufferAsBitmap(const TLOD& lod, const std::string& fileName);
+// The same as a PNG file: 8-bit images indexed with their palette, opaque;
+// 24-bit images RGB.
+void SaveBufferAsPng(const TLOD& lod, const std::string& fileName);
 
 }  // namespace tovrel

@@ -117,14 +117,19 @@ std::string ConfigurationText(const std::string& gameFolder, const std::vector<s
 }
 
 // Creates a file that must not exist yet and writes text into it. False with
-// the last OS error set when that fails.
+// the last OS error set when that fails; a file not written whole is removed,
+// so that it does not stand in the way of the next try.
 bool WriteNewFile(const std::string& path, const std::string& text) {
     platform::FileHandle file =
         platform::CreateFile(path, platform::kGenericWrite, 0, platform::Disposition::CreateNew);
     if (!file.Valid()) return false;
     const auto size = static_cast<int64_t>(text.size());
-    if (size != 0 && file.Write(text.data(), size) != size) return false;
-    return file.Close();
+    if ((size == 0 || file.Write(text.data(), size) == size) && file.Close()) return true;
+    const int code = platform::LastOSError();
+    file.Close();
+    platform::DeleteFile(path);
+    platform::SetLastOSError(code);
+    return false;
 }
 
 InitResult Failed(InitOutcome outcome, std::string problem) {

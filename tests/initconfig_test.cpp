@@ -2,6 +2,7 @@
 // Tovrel.ini written and the files and folder created, what is refused, and
 // tovrel-cli --init followed by every job.
 #include "app/initconfig.h"
+#include "platform/faults.h"
 
 #include <gtest/gtest.h>
 
@@ -257,6 +258,19 @@ TEST_F(InitTest, ListsFolderThatCannotBeCreatedWritesNoConfiguration) {
     EXPECT_EQ(r.Outcome, InitOutcome::WriteFailed);
     EXPECT_EQ(r.Problem.rfind("cannot create the lists folder " + out + "lists/: ", 0), 0u) << r.Problem;
     EXPECT_FALSE(tt::PathExists(run + "Tovrel.ini"));
+}
+
+TEST_F(InitTest, ConfigurationNotWrittenWholeIsRemoved) {
+    tt::WriteGame(run + "game");
+    InitResult r;
+    {
+        // The object lists are written empty (no write); the configuration's one write fails.
+        platform::ScopedFault full({platform::FaultPoint::Write, 0, -1, platform::DiskFullErrorCode()});
+        r = Init("game");
+    }
+    EXPECT_EQ(r.Outcome, InitOutcome::WriteFailed);
+    EXPECT_FALSE(tt::PathExists(run + "Tovrel.ini"));
+    EXPECT_EQ(Init("game").Outcome, InitOutcome::Written);  // nothing stands in the way of the next try
 }
 
 // What refuses the game folder or the current folder: nothing is written.

@@ -17,13 +17,18 @@ std::string FolderPart(const std::string& path) {
 }
 
 bool ForceFolder(const std::string& folder) {
-    if (folder.empty() || platform::FolderExists(folder)) return true;
+    platform::PathCache paths;
+    return ForceFolder(folder, paths);
+}
+
+bool ForceFolder(const std::string& folder, platform::PathCache& paths) {
+    if (folder.empty() || paths.FolderExists(folder)) return true;
     std::string parent = platform::FullPath(folder);
     if (!parent.empty() && (parent.back() == '/' || parent.back() == '\\')) parent.pop_back();
     parent = FolderPart(parent);
     if (parent == folder) return true;  // nothing left to climb
-    if (!ForceFolder(parent)) return false;
-    return platform::CreateFolder(folder);
+    if (!ForceFolder(parent, paths)) return false;
+    return paths.CreateFolder(folder);
 }
 
 platform::FileHandle CreateFileForcingFolder(const std::string& fileName, uint32_t access, uint32_t shareMode,

@@ -25,6 +25,8 @@ std::string FolderPart(const std::string& path);
 
 // Creates a folder with every missing folder above it. Never raises.
 bool ForceFolder(const std::string& folder);
+// The same through a run's path cache.
+bool ForceFolder(const std::string& folder, platform::PathCache& paths);
 
 // Opens or creates a file; for the creating dispositions the folder is forced
 // first. An invalid handle means failure, the last OS error says why.

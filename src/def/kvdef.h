@@ -13,6 +13,7 @@
 #include "common/bitmap.h"
 #include "common/bytearray.h"
 #include "def/bitmaparg.h"
+#include "def/framedecoder.h"
 #include "platform/palette.h"
 
 namespace tovrel {
@@ -94,6 +95,7 @@ private:
     std::vector<int64_t> groups_;
     std::vector<int64_t> groupNames_;
     std::vector<int64_t> groupOffsets_;
+    TDecodedFrame decoded_;  // the decoding buffer, reused frame after frame
 };
 
 }  // namespace tovrel

@@ -14,6 +14,9 @@
 namespace tovrel {
 
 class TBitmap;
+namespace platform {
+class PathCache;
+}
 
 // One 32-byte index entry, as stored.
 struct TLodEntry {
@@ -68,9 +71,32 @@ public:
     static std::unique_ptr<TBitmap> ImageToBitmap(const TByteDynArray& image);
     // Converts Buffer and writes it as a BMP file, forcing its folder.
     void SaveBufferAsBitmap(const std::string& fileName) const;
+    // The same for a run: converts into the run's bitmap (reused image after
+    // image) and finds the file through the run's path cache.
+    void SaveBufferAsBitmap(const std::string& fileName, TBitmap& bitmap, platform::PathCache& paths) const;
 
 private:
+    // What extraction reuses from one entry to the next: the inflater, the
+    // block of compressed input and the bytes of the last entry when nobody
+    // holds them any more. A copied reader starts with none of it.
+    class Scratch;
+    class ScratchSlot {
+    public:
+        ScratchSlot() = default;
+        ScratchSlot(const ScratchSlot&) {}
+        ScratchSlot& operator=(const ScratchSlot&) { return *this; }
+        ScratchSlot(ScratchSlot&&) noexcept = default;
+        ScratchSlot& operator=(ScratchSlot&&) noexcept = default;
+        Scratch& Get();
+
+    private:
+        std::shared_ptr<Scratch> scratch_;
+    };
+
+    static void SaveBitmap(const TBitmap& bitmap, const std::string& fileName, platform::PathCache& paths);
+
     int32_t count_ = 0;
+    ScratchSlot scratch_;
 };
 
 }  // namespace tovrel

@@ -86,8 +86,8 @@ void DrawLodImage(const LodImage& image, TBitmap& bitmap) {
     bitmap.SetHeight(0);
     bitmap.SetPixelFormat(image.BytesPerPixel == 1 ? TPixelFormat::pf8bit : TPixelFormat::pf24bit);
     if (image.BytesPerPixel == 1) bitmap.SetPalette(MakePalette(image.Palette.first<kPaletteSize>()));
-    bitmap.SetWidth(image.Width);
-    bitmap.SetHeight(image.Height);
+    // Width and height at once, without clearing: the copy below sets every pixel.
+    bitmap.SetSizeForOverwrite(image.Width, image.Height);
     // The rows follow each other without padding, top row first: the block BufferToBitmap takes.
     BufferToBitmap(image.Pixels.data(), bitmap, TRect{0, 0, image.Width, image.Height});
 }
@@ -109,12 +109,22 @@ std::unique_ptr<TBitmap> TLOD::ImageToBitmap(const TByteDynArray& image) {
 
 void TLOD::SaveBufferAsBitmap(const std::string& fileName) const {
     const std::unique_ptr<TBitmap> bitmap = ImageToBitmap(Buffer);
+    platform::PathCache paths;
+    SaveBitmap(*bitmap, fileName, paths);
+}
+
+void TLOD::SaveBufferAsBitmap(const std::string& fileName, TBitmap& bitmap, platform::PathCache& paths) const {
+    ImageToBitmap(Buffer, bitmap);
+    SaveBitmap(bitmap, fileName, paths);
+}
+
+void TLOD::SaveBitmap(const TBitmap& bitmap, const std::string& fileName, platform::PathCache& paths) {
     // A folder that cannot be made is not reported here: the save below then fails.
-    ForceFolder(FolderPart(fileName));
-    const uint32_t attributes = platform::GetFileAttributes(fileName);
+    ForceFolder(FolderPart(fileName), paths);
+    const uint32_t attributes = paths.GetFileAttributes(fileName);
     if (attributes != platform::kInvalidAttributes && (attributes & platform::kAttrReadOnly))
-        platform::SetFileAttributes(fileName, attributes & ~platform::kAttrReadOnly);
-    bitmap->SaveToFile(fileName);
+        paths.SetFileAttributes(fileName, attributes & ~platform::kAttrReadOnly);
+    bitmap.SaveToFile(fileName, paths);
 }
 
 }  // namespace tovrel

@@ -1,12 +1,14 @@
 // The bitmap archive job: each selected LOD image becomes one BMP file, all
 // of a run in one folder named after the archive (whole-archive mode) or the
 // list (list mode).
+#include "common/bitmap.h"
 #include "common/kvsysutils.h"
 #include "jobs/archiveexport.h"
 #include "jobs/exportjobs.h"
 #include "jobs/listname.h"
 #include "jobs/outputpath.h"
 #include "lod/lod.h"
+#include "platform/files.h"
 
 namespace tovrel {
 namespace {
@@ -26,14 +28,21 @@ public:
 
     uint64_t Export(TLOD& lod, int64_t index, const std::string& name, const std::string& outputBase) override {
         const std::string folder = CutOutputFolder(root_, outputBase);
-        if (!ForceFolder(folder)) return 1;  // skipped before it is even extracted
+        // One folder takes the whole run: once made, it is not forced again.
+        if (folder != madeFolder_) {
+            if (!ForceFolder(folder, paths_)) return 1;  // skipped before it is even extracted
+            madeFolder_ = folder;
+        }
         lod.ExtractFile(index);
-        lod.SaveBufferAsBitmap(folder + OutputComponent(name) + ".bmp");
+        lod.SaveBufferAsBitmap(folder + OutputComponent(name) + ".bmp", bitmap_, paths_);
         return 0;
     }
 
 private:
     const std::string& root_;
+    std::string madeFolder_;
+    TBitmap bitmap_;             // one bitmap serves every image of the run
+    platform::PathCache paths_;  // what the run learnt of the output folder
 };
 
 }  // namespace

@@ -28,7 +28,8 @@ bool Run(const ProgramState& state, FrontEnd& frontEnd) {
     lod.FileName = state.H3Path + "data\\" + state.SpriteLod;
     if (!lod.Open()) return false;
 
-    TBitmap bitmap;  // one bitmap serves every frame of the run
+    TBitmap bitmap;             // one bitmap serves every frame of the run
+    platform::PathCache paths;  // what the run learnt of the output folders
     static const TMapObject kEmptyRecord;
     for (uint32_t k = 1; k <= state.ObjectsCount; ++k) {
         // Records the table does not hold count as empty ones (empty name).
@@ -41,8 +42,9 @@ bool Run(const ProgramState& state, FrontEnd& frontEnd) {
                                    OutputComponent(object.Name);
         for (int32_t f = 0; f < sprite.FramesCount(); ++f) {
             sprite.ExtractFrame(f, bitmap);
-            ForceFolder(folder);  // a failure shows when the file cannot be created
-            bitmap.SaveToFile(folder + "\\" + OutputComponent(sprite.GetFrameName(f)) + ".bmp");
+            // Forced once per object; a failure shows when the file cannot be created.
+            if (f == 0) ForceFolder(folder, paths);
+            bitmap.SaveToFile(folder + "\\" + OutputComponent(sprite.GetFrameName(f)) + ".bmp", paths);
         }
     }
     return true;

@@ -1,6 +1,8 @@
 // The sprite archive job: every frame of each selected DEF sprite becomes one
 // BMP file in a folder per sprite, below a folder named after the archive
 // (whole-archive mode) or the list (list mode).
+#include <optional>
+
 #include "common/bitmap.h"
 #include "common/kvsysutils.h"
 #include "def/kvdef.h"
@@ -9,6 +11,7 @@
 #include "jobs/listname.h"
 #include "jobs/outputpath.h"
 #include "lod/lod.h"
+#include "platform/files.h"
 
 namespace tovrel {
 namespace {
@@ -25,20 +28,23 @@ public:
         TKvDefWrapper sprite(lod.Buffer);
         const std::string folder = CutOutputFolder(root_, outputBase + OutputComponent(name) + "\\");
         uint64_t notWritten = 0;
+        std::optional<bool> folderMade;  // forced once, after the first frame is drawn
         for (int32_t f = 0; f < sprite.FramesCount(); ++f) {
             sprite.ExtractFrame(f, bitmap_);
-            if (!ForceFolder(folder)) {
+            if (!folderMade) folderMade = ForceFolder(folder, paths_);
+            if (!*folderMade) {
                 ++notWritten;  // the frame is skipped; the run goes on
                 continue;
             }
-            bitmap_.SaveToFile(folder + OutputComponent(sprite.GetFrameName(f)) + ".bmp");
+            bitmap_.SaveToFile(folder + OutputComponent(sprite.GetFrameName(f)) + ".bmp", paths_);
         }
         return notWritten;
     }
 
 private:
     const std::string& root_;
-    TBitmap bitmap_;  // one bitmap serves every frame of the run
+    TBitmap bitmap_;             // one bitmap serves every frame of the run
+    platform::PathCache paths_;  // what the run learnt of the output folders
 };
 
 }  // namespace

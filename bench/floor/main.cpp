@@ -42,6 +42,7 @@ struct Reader {
     int64_t length = 0;
     std::vector<uint8_t> input = std::vector<uint8_t>(kReadBlock);
     std::vector<uint8_t> output = std::vector<uint8_t>(kOutputWindow);
+    ZInflater inflater;  // reset for every stream
     int64_t bytesOut = 0;
 
     void Stored(const TLodEntry& e) {
@@ -57,7 +58,7 @@ struct Reader {
 
     void Compressed(const TLodEntry& e) {
         if (e.Offset < 0 || !file.Seek(e.Offset)) return;
-        ZInflater inflater;
+        inflater.Reset();
         int64_t left = e.Size;
         while (left > 0) {
             if (inflater.InputLeft() == 0) {

@@ -140,9 +140,10 @@ int64_t FileHandle::WritePieces(std::span<const WritePiece> pieces) {
 
 // ---- Path resolution ----
 //
-// Native paths of folders are "" (the current folder) or end in "/". A path
-// is resolved folder part first (everything up to its last separator), then
-// its last component inside that folder.
+// What a PathCache knows is a tree of folders, starting at the current folder
+// (relative paths) and at the root: for each folder the names found in it,
+// each with its kind and, for a folder looked into, its own node. A folder
+// that had to be read is "listed": its names are then all it holds.
 
 namespace {
 
@@ -153,15 +154,6 @@ enum class Kind : uint8_t { Folder, Other, Unknown };
 // Whether a path exists: Absent only when its folder exists and holds no
 // spelling of the name at all, so that the OS would say ENOENT.
 enum class Presence : uint8_t { Present, Absent, Unsure };
-
-struct Spelling {
-    std::string name;
-    Kind kind;
-};
-
-// The names of one folder by their case-folded form, each with its
-// spellings in byte order.
-using Listing = std::unordered_map<std::string, std::vector<Spelling>>;
 
 Kind KindOfMode(mode_t mode) {
     if (S_ISDIR(mode)) return Kind::Folder;
@@ -178,20 +170,6 @@ Kind KindOfEntry(unsigned char type) {
     }
 }
 
-Listing ReadListing(const std::string& folder) {
-    Listing listing;
-    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
-    if (!dir) return listing;
-    while (dirent* e = ::readdir(dir)) {
-        if (IsDotStep(e->d_name)) continue;
-        listing[Folded(e->d_name)].push_back(Spelling{e->d_name, KindOfEntry(e->d_type)});
-    }
-    ::closedir(dir);
-    for (auto& [folded, spellings] : listing)
-        std::sort(spellings.begin(), spellings.end(), [](const Spelling& a, const Spelling& b) { return a.name < b.name; });
-    return listing;
-}
-
 // Settles an Unknown kind with stat (following links); a dangling link counts as Other.
 Kind Settle(const std::string& nativePath, Kind& kind) {
     if (kind == Kind::Unknown) {
@@ -201,29 +179,65 @@ Kind Settle(const std::string& nativePath, Kind& kind) {
     return kind;
 }
 
-struct Found {
-    std::string name;
-    Kind kind;
+struct FolderNode;
+
+// One spelling of a name in a folder.
+struct Name {
+    std::string spelling;
+    Kind kind = Kind::Unknown;
+    std::unique_ptr<FolderNode> inside;  // what is known inside, once looked into
 };
 
-// The spelling a listing gives for a name: the exact one when it qualifies,
-// otherwise the first in byte order that does (a folder when one is wanted).
-std::optional<Found> FromListing(Listing& listing, const std::string& folder, const std::string& name, bool wantFolder) {
-    const auto it = listing.find(Folded(name));
-    if (it == listing.end()) return std::nullopt;
-    auto qualifies = [&](Spelling& s) { return !wantFolder || Settle(folder + s.name, s.kind) == Kind::Folder; };
-    for (Spelling& s : it->second)
-        if (s.name == name && qualifies(s)) return Found{s.name, s.kind};
-    for (Spelling& s : it->second)
-        if (s.name != name && qualifies(s)) return Found{s.name, s.kind};
-    return std::nullopt;
+struct FolderNode {
+    bool listed = false;  // names holds every name the folder holds
+    // Names by their case-folded form, each with its spellings in byte order.
+    std::unordered_map<std::string, std::vector<Name>> names;
+
+    // The entry of that exact spelling, added when missing.
+    Name& Add(const std::string& spelling, Kind kind) {
+        std::vector<Name>& spellings = names[Folded(spelling)];
+        auto at = std::lower_bound(spellings.begin(), spellings.end(), spelling,
+                                   [](const Name& n, const std::string& s) { return n.spelling < s; });
+        if (at == spellings.end() || at->spelling != spelling) at = spellings.insert(at, Name{spelling, kind, nullptr});
+        if (at->kind == Kind::Unknown) at->kind = kind;
+        return *at;
+    }
+
+    FolderNode& Inside(Name& name) {
+        if (!name.inside) name.inside = std::make_unique<FolderNode>();
+        return *name.inside;
+    }
+};
+
+// Reads a folder's names into a node, keeping what the node already knew.
+void ReadListing(const std::string& folder, FolderNode& node) {
+    node.listed = true;
+    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir) return;
+    while (dirent* e = ::readdir(dir))
+        if (!IsDotStep(e->d_name)) node.Add(e->d_name, KindOfEntry(e->d_type));
+    ::closedir(dir);
+}
+
+// The spelling a listed folder gives for a name: the exact one when it
+// qualifies, otherwise the first in byte order that does (a folder when one
+// is wanted).
+Name* FromListing(FolderNode& node, const std::string& folder, const std::string& name, bool wantFolder) {
+    const auto it = node.names.find(Folded(name));
+    if (it == node.names.end()) return nullptr;
+    auto qualifies = [&](Name& n) { return !wantFolder || Settle(folder + n.spelling, n.kind) == Kind::Folder; };
+    for (Name& n : it->second)
+        if (n.spelling == name && qualifies(n)) return &n;
+    for (Name& n : it->second)
+        if (n.spelling != name && qualifies(n)) return &n;
+    return nullptr;
 }
 
 struct Resolved {
     std::string native;
     Presence presence = Presence::Unsure;
-    Kind kind = Kind::Unknown;  // when present
-    bool cacheable = true;      // no "." or ".." step on the way
+    Kind kind = Kind::Unknown;       // when present
+    FolderNode* folder = nullptr;    // the node of the folder that holds it; none after a dot step
 };
 
 bool IsFolderPath(const Resolved& r) {
@@ -235,88 +249,128 @@ bool IsFolderPath(const Resolved& r) {
 }  // namespace
 
 struct PathCache::State {
-    std::unordered_map<std::string, Kind> known;        // native path -> kind, for paths found to exist
-    std::unordered_map<std::string, Listing> listings;  // native folder -> its names
-    std::unordered_map<std::string, std::string> folders;  // folder part as written -> native, existing folders
+    FolderNode current;  // relative paths start here
+    FolderNode root;     // absolute ones here
+    // The folder part resolved last (its node, or none when it is missing).
+    std::string lastPart;
+    std::string lastPartNative;
+    FolderNode* lastPartNode = nullptr;
+    bool lastPartValid = false;
     // The path resolved last, until anything is created.
     std::string lastPath;
     Resolved last;
     bool lastValid = false;
 
-    // Finds one component in an existing folder: the exact spelling when it
-    // exists (a folder when one is wanted), else the folder's listing decides.
-    std::optional<Found> Lookup(const std::string& folder, const std::string& name, bool wantFolder, bool cacheable) {
-        const std::string exact = folder + name;
-        if (cacheable) {
-            if (auto it = listings.find(folder); it != listings.end()) return FromListing(it->second, folder, name, wantFolder);
-            if (auto it = known.find(exact); it != known.end() && (!wantFolder || it->second == Kind::Folder))
-                return Found{name, it->second};
+    // Finds one component in an existing folder (node: what is known of it,
+    // none after a dot step): the exact spelling when it exists (a folder
+    // when one is wanted), else the folder's listing decides.
+    std::optional<Name> Lookup(FolderNode* node, const std::string& folder, const std::string& name, bool wantFolder,
+                               FolderNode** inside) {
+        Name* found = nullptr;
+        if (node && node->listed) {
+            found = FromListing(*node, folder, name, wantFolder);
+        } else {
+            if (node) {
+                if (auto it = node->names.find(Folded(name)); it != node->names.end())
+                    for (Name& n : it->second)
+                        if (n.spelling == name && (!wantFolder || n.kind == Kind::Folder)) found = &n;
+            }
+            if (!found) {
+                const std::string exact = folder + name;
+                struct stat st;
+                if (wantFolder ? (::stat(exact.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+                               : ::lstat(exact.c_str(), &st) == 0) {
+                    if (!node) return Name{name, KindOfMode(st.st_mode), nullptr};
+                    found = &node->Add(name, KindOfMode(st.st_mode));
+                } else if (!node) {
+                    FolderNode once;
+                    ReadListing(folder, once);
+                    Name* n = FromListing(once, folder, name, wantFolder);
+                    if (!n) return std::nullopt;
+                    return Name{n->spelling, n->kind, nullptr};
+                } else {
+                    ReadListing(folder, *node);
+                    found = FromListing(*node, folder, name, wantFolder);
+                }
+            }
         }
-        struct stat st;
-        if (wantFolder ? (::stat(exact.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) : ::lstat(exact.c_str(), &st) == 0) {
-            const Kind kind = KindOfMode(st.st_mode);
-            if (cacheable) known[exact] = kind;
-            return Found{name, kind};
-        }
-        if (!cacheable) {
-            Listing once = ReadListing(folder);
-            return FromListing(once, folder, name, wantFolder);
-        }
-        return FromListing(listings.emplace(folder, ReadListing(folder)).first->second, folder, name, wantFolder);
+        if (!found) return std::nullopt;
+        if (inside) *inside = &node->Inside(*found);
+        return Name{found->spelling, found->kind, nullptr};
     }
 
-    // A folder part: "" or a path that ends in separators.
+    // A folder part: "" or a path that ends in a separator. Runs of
+    // separators count as one; "." and ".." are kept and not looked up; once
+    // a component is missing, the rest stays as written.
     Resolved Folder(const std::string& part) {
-        if (part.empty()) return Resolved{"", Presence::Present, Kind::Folder, true};
-        if (auto it = folders.find(part); it != folders.end()) return Resolved{it->second, Presence::Present, Kind::Folder, true};
-        size_t end = part.size();
-        while (end > 0 && IsSeparator(part[end - 1])) --end;
-        if (end == 0) return Resolved{"/", Presence::Present, Kind::Folder, true};
-        size_t start = end;
-        while (start > 0 && !IsSeparator(part[start - 1])) --start;
-        const std::string name = part.substr(start, end - start);
-        Resolved parent = Folder(part.substr(0, start));
-        Resolved result{parent.native, Presence::Unsure, Kind::Unknown, parent.cacheable};
-        if (parent.presence != Presence::Present || IsDotStep(name)) {
-            // Dot steps are not looked up, and what follows them is not kept.
-            result.native += name + "/";
-            if (IsDotStep(name)) {
-                result.presence = parent.presence;
-                result.cacheable = false;
-            }
-            return result;
+        if (lastPartValid && part == lastPart) return Resolved{lastPartNative, Presence::Present, Kind::Folder, lastPartNode};
+        Resolved result{"", Presence::Present, Kind::Folder, &current};
+        size_t i = 0;
+        if (!part.empty() && IsSeparator(part[0])) {
+            result.native = "/";
+            result.folder = &root;
+            while (i < part.size() && IsSeparator(part[i])) ++i;
         }
-        const std::optional<Found> found = Lookup(parent.native, name, true, parent.cacheable);
-        result.native += (found ? found->name : name) + "/";
-        if (!found) return result;
-        result.presence = Presence::Present;
-        result.kind = Kind::Folder;
-        if (result.cacheable) folders.emplace(part, result.native);
+        while (i < part.size()) {
+            size_t end = i;
+            while (end < part.size() && !IsSeparator(part[end])) ++end;
+            const std::string name = part.substr(i, end - i);
+            if (result.presence != Presence::Present || IsDotStep(name)) {
+                if (IsDotStep(name)) result.folder = nullptr;
+                result.native += name;
+            } else {
+                FolderNode* inside = nullptr;
+                const std::optional<Name> found =
+                    Lookup(result.folder, result.native, name, true, result.folder ? &inside : nullptr);
+                result.native += found ? found->spelling : name;
+                result.folder = inside;
+                if (!found) result.presence = Presence::Unsure;
+            }
+            result.native += '/';
+            i = end;
+            while (i < part.size() && IsSeparator(part[i])) ++i;
+        }
+        lastPart = part;
+        lastPartNative = result.native;
+        lastPartNode = result.folder;
+        lastPartValid = result.presence == Presence::Present;
         return result;
     }
 
+    // A path: its folder part, then its last component in that folder (a
+    // folder when the path ends in a separator).
     Resolved Resolve(const std::string& path) {
         if (lastValid && path == lastPath) return last;
-        const size_t lastSeparator = path.find_last_of("\\/");
-        const std::string part = lastSeparator == std::string::npos ? std::string() : path.substr(0, lastSeparator + 1);
-        const std::string name = path.substr(part.size());
+        size_t end = path.size();
+        while (end > 0 && IsSeparator(path[end - 1])) --end;
+        const bool trailing = end < path.size();
+        size_t start = end;
+        while (start > 0 && !IsSeparator(path[start - 1])) --start;
+        const std::string name = path.substr(start, end - start);
         Resolved result;
         if (name.empty()) {
-            if (path.empty()) return Resolved{"", Presence::Unsure, Kind::Unknown, true};
-            result = Folder(part);
+            // "" names nothing; separators alone name the root.
+            result = trailing ? Resolved{"/", Presence::Present, Kind::Folder, nullptr} : Resolved{};
         } else {
-            result = Folder(part);
+            result = Folder(path.substr(0, start));
             if (result.presence != Presence::Present || IsDotStep(name)) {
                 result.native += name;
                 result.presence = Presence::Unsure;
-                if (IsDotStep(name)) result.cacheable = false;
-            } else if (const std::optional<Found> found = Lookup(result.native, name, false, result.cacheable)) {
-                result.native += found->name;
+                result.kind = Kind::Unknown;
+                result.folder = nullptr;
+            } else if (const std::optional<Name> found = Lookup(result.folder, result.native, name, trailing, nullptr)) {
+                result.native += found->spelling;
                 result.kind = found->kind;
             } else {
                 result.native += name;
-                result.presence = Presence::Absent;
+                // Without a folder of that name there may still be a file of it,
+                // unless the folder was read and holds no spelling of it at all.
+                const bool none = !trailing || (result.folder && result.folder->listed &&
+                                                !result.folder->names.contains(Folded(name)));
+                result.presence = none ? Presence::Absent : Presence::Unsure;
+                result.kind = Kind::Unknown;
             }
+            if (trailing) result.native += '/';
         }
         lastPath = path;
         last = result;
@@ -324,25 +378,16 @@ struct PathCache::State {
         return result;
     }
 
-    // Something was created at a native path: the folder that holds it and,
-    // for a new folder, the folder itself (empty) are now known.
+    // Something was created at a resolved path: its folder now holds it, and
+    // a new folder is known to be empty.
     void Created(const Resolved& at, Kind kind) {
-        lastValid = false;
-        if (!at.cacheable) return;
-        std::string path = at.native;
-        while (path.size() > 1 && path.back() == '/') path.pop_back();
-        const size_t slash = path.find_last_of('/');
-        const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-        const std::string name = path.substr(folder.size());
-        if (auto it = listings.find(folder); it != listings.end()) {
-            std::vector<Spelling>& spellings = it->second[Folded(name)];
-            const auto place = std::lower_bound(spellings.begin(), spellings.end(), name,
-                                                [](const Spelling& s, const std::string& n) { return s.name < n; });
-            if (place == spellings.end() || place->name != name) spellings.insert(place, Spelling{name, kind});
-        } else {
-            known[path] = kind;
-        }
-        if (kind == Kind::Folder) listings[path + "/"];
+        lastValid = false;  // folder parts found before stay as they were found
+        if (!at.folder) return;
+        std::string native = at.native;
+        while (native.size() > 1 && native.back() == '/') native.pop_back();
+        const size_t slash = native.find_last_of('/');
+        Name& name = at.folder->Add(native.substr(slash == std::string::npos ? 0 : slash + 1), kind);
+        if (kind == Kind::Folder) at.folder->Inside(name).listed = true;
     }
 };
 

@@ -25,10 +25,20 @@ constexpr int64_t kMaxEntrySize = int64_t{1} << 30;
 [[noreturn]] void RaiseStreamRead() { throw EStreamReadError(); }
 
 // Opens the archive for reading, letting others read and write it meanwhile.
-platform::FileHandle OpenArchive(const std::string& fileName) {
-    platform::FileHandle file = platform::CreateFile(
-        fileName, platform::kGenericRead, platform::kFileShareRead | platform::kFileShareWrite,
-        platform::Disposition::OpenExisting);
+// With a path cache, the path is looked up as it was the time before; when
+// that fails, it is looked up afresh (the archive may have moved meanwhile).
+platform::FileHandle OpenArchive(const std::string& fileName, std::optional<platform::PathCache>* paths = nullptr) {
+    auto open = [&fileName](platform::PathCache& cache) {
+        return cache.CreateFile(fileName, platform::kGenericRead, platform::kFileShareRead | platform::kFileShareWrite,
+                                platform::Disposition::OpenExisting);
+    };
+    platform::FileHandle file;
+    if (paths && *paths) file = open(**paths);
+    if (!file.Valid()) {
+        platform::PathCache fresh;
+        platform::PathCache& cache = paths ? paths->emplace() : fresh;
+        file = open(cache);
+    }
     if (!file.Valid()) {
         const int code = platform::LastOSError();
         throw EFOpenError(platform::FullPath(fileName), platform::OSErrorText(code));
@@ -201,6 +211,7 @@ public:
         return *inflater_;
     }
     std::span<uint8_t> Block() { return block_; }
+    std::optional<platform::PathCache>& Paths() { return paths_; }
 
     // A store for an entry of `size` bytes: the last one again when nobody
     // else holds it and it is large enough, otherwise a new one (growing by
@@ -219,6 +230,7 @@ private:
     std::optional<ZInflater> inflater_;
     std::array<uint8_t, kInflateBlock> block_;
     std::shared_ptr<EntryStore> store_;
+    std::optional<platform::PathCache> paths_;  // how the archive's name was found
 };
 
 TLOD::Scratch& TLOD::ScratchSlot::Get() {
@@ -229,13 +241,13 @@ TLOD::Scratch& TLOD::ScratchSlot::Get() {
 void TLOD::ExtractFile(int64_t i, const std::string& saveName) {
     if (i < 0 || i >= count_) throw ELodException("List index out of bounds (" + std::to_string(i) + ")");
     const TLodEntry& entry = Entries[static_cast<size_t>(i)];
-    platform::FileHandle file = OpenArchive(FileName);
+    Scratch& scratch = scratch_.Get();
+    platform::FileHandle file = OpenArchive(FileName, &scratch.Paths());
 
     Buffer = TByteDynArray();  // let go of the old buffer before the new one is made
     if (entry.Size < 0) throw ERangeError();
     if (entry.Size > kMaxEntrySize) throw EOutOfMemory();
     const auto size = static_cast<size_t>(entry.Size);
-    Scratch& scratch = scratch_.Get();
     std::shared_ptr<EntryStore> store;
     try {
         store = scratch.Store(size);

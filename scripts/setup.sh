@@ -2,7 +2,7 @@
 # Installs what a fresh Debian 12 machine lacks to build and test Tovrel.
 set -euo pipefail
 packages=(build-essential cmake pkg-config zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev
-          qt6-base-dev xvfb xauth clang libclang-rt-14-dev nlohmann-json3-dev libspng-dev)
+          qt6-base-dev xvfb xauth clang libclang-rt-14-dev nlohmann-json3-dev libspng-dev time)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -297,6 +297,40 @@ TEST_F(LodTest, StreamEndingBeforeSizeLeavesZeros) {
     for (size_t i = 5; i < 50; ++i) EXPECT_EQ(lod.Buffer.Span()[i], 0);
 }
 
+// An entry that claims about 1 GiB while the archive holds a few bytes of it:
+// the bytes there are, then zeros to the claimed size. The entry before it is
+// larger than its real data, so the zeros must also hold where a reused
+// buffer held that entry's bytes.
+class HugeClaims : public LodTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(HugeClaims, ReadAsZerosWhereTheDataEnd) {
+    const bool compress = GetParam();
+    const auto before = Pattern(300000, 5);
+    const auto contents = Pattern(5000, 7);
+    auto bytes = writers::BuildLod({{"a.def", before, compress}, {"b.def", contents, compress}});
+    constexpr int32_t kClaim = (int32_t{1} << 30) - 4096;
+    PutI32(bytes, writers::LodIndexEntryOffset(1) + 20, kClaim);
+    TLOD lod = OpenLod(Write(bytes));
+    for (int pass = 0; pass < 2; ++pass) {
+        lod.ExtractFile(0);
+        ASSERT_TRUE(std::equal(before.begin(), before.end(), lod.Buffer.Span().begin()));
+        lod.ExtractFile(1);
+        const auto got = lod.Buffer.Span();
+        ASSERT_EQ(got.size(), static_cast<size_t>(kClaim));
+        EXPECT_TRUE(std::equal(contents.begin(), contents.end(), got.begin()));
+        // A stored entry reads on to the end of the file; the data after it are the archive's last bytes.
+        const size_t dataEnd = compress ? contents.size() : bytes.size() - static_cast<size_t>(GetI32(bytes, writers::LodIndexEntryOffset(1) + 16));
+        EXPECT_TRUE(std::all_of(got.begin() + static_cast<std::ptrdiff_t>(dataEnd), got.begin() + 400000,
+                                [](uint8_t b) { return b == 0; }));
+        for (size_t at : {size_t{1} << 20, size_t{1} << 29, got.size() - 1}) EXPECT_EQ(got[at], 0) << at;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(StoredAndCompressed, HugeClaims, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "Compressed" : "Stored");
+                         });
+
 TEST_F(LodTest, DamagedStreamRaisesAndKeepsWhatWasInflated) {
     const auto contents = Pattern(200000, 1);
     auto bytes = writers::BuildLod({{"a.def", contents, true}});

@@ -32,6 +32,71 @@ TEST(NativePath, FindsExistingComponentsWithoutRegardToCase) {
     EXPECT_EQ(platform::NativePath(dir / "game\\New\\Data"), dir / "Game/New/Data");
 }
 
+// Several spellings of one name: the exact one wins; otherwise the first in
+// byte order that fits (a folder for every component but the last).
+struct SpellingCase {
+    const char* name;
+    const char* asked;
+    const char* found;
+};
+
+class CaseInsensitiveLookup : public ::testing::TestWithParam<SpellingCase> {};
+
+TEST_P(CaseInsensitiveLookup, ChoosesOneSpellingDeterministically) {
+    TempDir dir;
+    for (const char* name : {"aB.txt", "AB.txt", "Ab.txt", "x", "X/f", "xY/f", "Xy/f", "XY"}) {
+        fs::create_directories(fs::path(dir / name).parent_path());
+        if (std::string(name).find('/') == std::string::npos) tovrel::testing::WriteFileText(dir / name, "");
+    }
+    const SpellingCase& c = GetParam();
+    EXPECT_EQ(platform::NativePath(dir / c.asked), dir / c.found);
+    platform::PathCache paths;  // the same answers when the folder is read once for all of them
+    EXPECT_EQ(paths.NativePath(dir / c.asked), dir / c.found);
+    EXPECT_EQ(paths.NativePath(dir / c.asked), dir / c.found);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Spellings, CaseInsensitiveLookup,
+    ::testing::Values(SpellingCase{"ExactWins", "aB.txt", "aB.txt"}, SpellingCase{"ExactWinsToo", "Ab.txt", "Ab.txt"},
+                      SpellingCase{"FirstInByteOrder", "ab.txt", "AB.txt"},
+                      SpellingCase{"FirstInByteOrderUpper", "AB.TXT", "AB.txt"},
+                      SpellingCase{"FolderOverFile", "x\\f", "X/f"},
+                      SpellingCase{"FirstFolderInByteOrder", "xy\\f", "Xy/f"},
+                      SpellingCase{"LastComponentAnyKind", "xy", "XY"}),
+    [](const ::testing::TestParamInfo<SpellingCase>& info) { return std::string(info.param.name); });
+
+TEST(PathCache, StaysTrueAfterItsOwnCreations) {
+    TempDir dir;
+    platform::PathCache paths;
+    // Missing at first: the folder is read, and later creations must show in what was read.
+    EXPECT_FALSE(paths.FolderExists(dir / "out"));
+    EXPECT_EQ(paths.NativePath(dir / "OUT\\a.bmp"), dir / "OUT/a.bmp");
+    ASSERT_TRUE(paths.CreateFolder(dir / "Out"));
+    EXPECT_TRUE(paths.FolderExists(dir / "OUT\\"));
+    EXPECT_FALSE(paths.CreateFolder(dir / "out"));  // already there under another case
+    EXPECT_EQ(platform::LastOSError(), EEXIST);
+
+    EXPECT_EQ(paths.GetFileAttributes(dir / "out\\A.bmp"), platform::kInvalidAttributes);
+    EXPECT_TRUE(paths.CreateFile(dir / "out\\A.bmp", platform::kGenericWrite, 0, platform::Disposition::CreateAlways).Valid());
+    EXPECT_TRUE(paths.FileExists(dir / "OUT\\a.BMP"));
+    EXPECT_EQ(paths.NativePath(dir / "out\\a.bmp"), dir / "Out/A.bmp");
+    auto again = paths.CreateFile(dir / "OUT\\a.BMP", platform::kGenericWrite, 0, platform::Disposition::CreateAlways);
+    ASSERT_TRUE(again.Valid());
+    EXPECT_EQ(again.Write("xy", 2), 2);
+    again.Close();
+    EXPECT_EQ(tovrel::testing::ListTree(dir.Path()), std::vector<std::string>{"Out/A.bmp"});
+    EXPECT_EQ(tovrel::testing::ReadFileBytes(dir / "Out/A.bmp").size(), 2u);
+
+    // A folder made through the cache is known, and so is what is created in it.
+    ASSERT_TRUE(paths.CreateFolder(dir / "Out\\Sub\\"));
+    EXPECT_FALSE(paths.FileExists(dir / "out\\sub\\b.bmp"));
+    EXPECT_TRUE(paths.CreateFile(dir / "out\\SUB\\b.bmp", platform::kGenericWrite, 0, platform::Disposition::CreateNew).Valid());
+    EXPECT_FALSE(paths.CreateFile(dir / "OUT\\sub\\B.BMP", platform::kGenericWrite, 0, platform::Disposition::CreateNew).Valid());
+    EXPECT_EQ(paths.NativePath(dir / "OUT\\sub\\B.BMP"), dir / "Out/Sub/b.bmp");
+    EXPECT_FALSE(paths.CreateFile(dir / "out\\sub", platform::kGenericWrite, 0, platform::Disposition::CreateAlways).Valid());
+    EXPECT_EQ(platform::LastOSError(), EISDIR);
+}
+
 TEST(FullPath, ResolvesRelativePathsAndDotSteps) {
     TempDir dir;
     tovrel::testing::ScopedCurrentDir cwd(dir.Path());

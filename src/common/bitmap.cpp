@@ -1,11 +1,13 @@
 #include "common/bitmap.h"
 
+#include <array>
 #include <cstring>
 #include <new>
 #include <utility>
 
 #include "common/exceptions.h"
 #include "common/filebytes.h"
+#include "platform/files.h"
 
 namespace tovrel {
 namespace {
@@ -82,7 +84,6 @@ TBitmap& TBitmap::operator=(TBitmap&& other) noexcept {
     palette_ = std::move(other.palette_);
     stride_ = std::exchange(other.stride_, 0);
     pixels_ = std::move(other.pixels_);
-    other.pixels_.clear();
     OnChange = std::move(other.OnChange);
     other.OnChange = nullptr;
     return *this;
@@ -135,12 +136,26 @@ size_t TBitmap::RowOffset(int32_t y) const {
     return static_cast<size_t>(static_cast<int64_t>(height_ - 1 - y) * stride_);
 }
 
-uint8_t* TBitmap::ScanLine(int32_t y) { return pixels_.data() + RowOffset(y); }
-const uint8_t* TBitmap::ScanLine(int32_t y) const { return pixels_.data() + RowOffset(y); }
+uint8_t* TBitmap::ScanLine(int32_t y) { return pixels_.Data() + RowOffset(y); }
+const uint8_t* TBitmap::ScanLine(int32_t y) const { return pixels_.Data() + RowOffset(y); }
 int32_t TBitmap::Stride() const { return stride_; }
 
 void TBitmap::Changed() {
     if (OnChange) OnChange(*this);
+}
+
+void TBitmap::Resize(int32_t width, int32_t height, TPixelFormat format, int bits) {
+    if (!SizeAllowed(width, height, bits)) throw EOutOfMemory();
+    const int64_t stride = StrideFor(width, bits);
+    RaisingOutOfMemory([&] {
+        // Keeps the memory it has when that is large enough; rows of a bitmap
+        // 0 pixels wide still get a real (empty) address.
+        pixels_.Resize(static_cast<size_t>(stride * height));
+    });
+    width_ = width;
+    height_ = height;
+    format_ = format;
+    stride_ = static_cast<int32_t>(stride);
 }
 
 void TBitmap::Relayout(int32_t width, int32_t height, TPixelFormat format, const TDibDescription& custom) {
@@ -149,36 +164,34 @@ void TBitmap::Relayout(int32_t width, int32_t height, TPixelFormat format, const
         format_ = format;
         return;  // same block: the pixels stay
     }
-    if (!SizeAllowed(width, height, bits)) throw EOutOfMemory();
-    const int64_t stride = StrideFor(width, bits);
-    try {
-        pixels_.assign(static_cast<size_t>(stride * height), 0);  // keeps the capacity it has
-        // Rows of a bitmap 0 pixels wide still get a real (empty) address.
-        if (pixels_.capacity() == 0) pixels_.reserve(4);
-    } catch (const std::bad_alloc&) {
-        throw EOutOfMemory();
-    }
-    width_ = width;
-    height_ = height;
-    format_ = format;
-    stride_ = static_cast<int32_t>(stride);
+    Resize(width, height, format, bits);
+    if (!pixels_.Empty()) std::memset(pixels_.Data(), 0, pixels_.Size());
 }
 
-std::vector<uint8_t> TBitmap::EncodeBmp() const {
+void TBitmap::SetSizeForOverwrite(int32_t width, int32_t height) {
+    width = width < 0 ? 0 : width;
+    height = height < 0 ? 0 : height;
+    const int bits = BitsPerPixel();
+    Resize(width, height, format_, bits);
+    // Only the padding at the end of each row is never written by the caller.
+    const int64_t used = (static_cast<int64_t>(width) * bits + 7) / 8;
+    const int64_t padding = stride_ - used;
+    if (padding > 0)
+        for (int64_t row = 0; row < height; ++row)
+            std::memset(pixels_.Data() + row * stride_ + used, 0, static_cast<size_t>(padding));
+}
+
+// The largest header: file and information headers, bit-field masks, 256 colours.
+constexpr size_t kMaxBmpHeader = kFileHeaderSize + kInfoHeaderSize + kMasksSize + 4 * 256;
+
+size_t TBitmap::EncodeBmpHeader(uint8_t* p) const {
     const TDibDescription d = DescriptionOf(format_, custom_);
     const bool masks = d.Compression == TDibDescription::kBiBitFields;
     const int32_t tableEntries = d.BitCount <= 8 ? (1 << d.BitCount) : 0;
     const int64_t pixelOffset = kFileHeaderSize + kInfoHeaderSize + (masks ? kMasksSize : 0) + 4 * tableEntries;
     const int64_t imageSize = static_cast<int64_t>(stride_) * height_;
     const int64_t fileSize = pixelOffset + imageSize;  // at most kMaxPixelBytes + 1078
-
-    std::vector<uint8_t> out;
-    try {
-        out.assign(static_cast<size_t>(fileSize), 0);
-    } catch (const std::bad_alloc&) {
-        throw EOutOfMemory();
-    }
-    uint8_t* p = out.data();
+    std::memset(p, 0, static_cast<size_t>(pixelOffset));
 
     // File header.
     p[0] = 'B';
@@ -218,12 +231,35 @@ std::vector<uint8_t> TBitmap::EncodeBmp() const {
             next[0] = next[1] = next[2] = grey;
         }
     }
+    return static_cast<size_t>(pixelOffset);
+}
 
+std::vector<uint8_t> TBitmap::EncodeBmp() const {
+    std::array<uint8_t, kMaxBmpHeader> header;
+    const size_t headerSize = EncodeBmpHeader(header.data());
+    const size_t imageSize = static_cast<size_t>(stride_) * static_cast<size_t>(height_);
+    std::vector<uint8_t> out;
+    RaisingOutOfMemory([&] {
+        out.reserve(headerSize + imageSize);
+    });
+    out.insert(out.end(), header.begin(), header.begin() + static_cast<std::ptrdiff_t>(headerSize));
     // The rows already lie bottom-up with padded strides: one block.
-    if (imageSize > 0) std::memcpy(p + pixelOffset, pixels_.data(), static_cast<size_t>(imageSize));
+    out.insert(out.end(), pixels_.Data(), pixels_.Data() + imageSize);
     return out;
 }
 
-void TBitmap::SaveToFile(const std::string& path) const { SaveBytesToFile(path, EncodeBmp()); }
+void TBitmap::SaveToFile(const std::string& path) const {
+    platform::PathCache paths;
+    SaveToFile(path, paths);
+}
+
+void TBitmap::SaveToFile(const std::string& path, platform::PathCache& paths) const {
+    std::array<uint8_t, kMaxBmpHeader> header;
+    const size_t headerSize = EncodeBmpHeader(header.data());
+    const int64_t imageSize = static_cast<int64_t>(stride_) * height_;
+    const platform::WritePiece pieces[] = {{header.data(), static_cast<int64_t>(headerSize)},
+                                           {pixels_.Data(), imageSize}};
+    SaveBytesToFile(path, pieces, paths);
+}
 
 }  // namespace tovrel

@@ -7,7 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "common/rawbytes.h"
 #include "platform/palette.h"
+
+namespace tovrel::platform {
+class PathCache;
+}
 
 namespace tovrel {
 
@@ -53,6 +58,10 @@ public:
     // kMaxPixelBytes raises EOutOfMemory and leaves the bitmap unchanged.
     void SetWidth(int32_t width);
     void SetHeight(int32_t height);
+    // Width and height at once, for a caller that writes every pixel next:
+    // the pixels are left unset (the row padding is 0). A size beyond
+    // kMaxPixelBytes raises EOutOfMemory and leaves the bitmap unchanged.
+    void SetSizeForOverwrite(int32_t width, int32_t height);
 
     // pfDevice is device-dependent (bmDDB); every other format makes the
     // bitmap device-independent (bmDIB). pfDevice pixels take 32 bits.
@@ -95,11 +104,17 @@ public:
     // Writes the BMP file in one write, replacing a file of that name; raises
     // EFCreateError ("Cannot create file "%s". %s") when it cannot.
     void SaveToFile(const std::string& path) const;
+    // The same, the path found through a run's path cache.
+    void SaveToFile(const std::string& path, platform::PathCache& paths) const;
 
 private:
     // Lays the pixel block out for a new size or format; all pixels become 0
     // unless size and bits per pixel stay the same.
     void Relayout(int32_t width, int32_t height, TPixelFormat format, const TDibDescription& custom);
+    // Sizes the pixel block; its bytes are left as they are.
+    void Resize(int32_t width, int32_t height, TPixelFormat format, int bits);
+    // The file header, information header, masks and colour table; returns their length.
+    size_t EncodeBmpHeader(uint8_t* out) const;
     // Where row y (0 the top row) starts in the pixel block; raises outside the rows.
     size_t RowOffset(int32_t y) const;
 
@@ -113,7 +128,7 @@ private:
     // Rows bottom-up: the last row (height - 1) first. Its capacity is kept
     // when the bitmap shrinks, so a bitmap reused frame after frame stops
     // allocating once it has held its largest frame.
-    std::vector<uint8_t> pixels_;
+    RawBytes pixels_;
 };
 
 }  // namespace tovrel

@@ -2,7 +2,6 @@
 
 #include "common/exceptions.h"
 #include "common/kvsysutils.h"
-#include "platform/files.h"
 
 namespace tovrel {
 namespace {
@@ -14,11 +13,22 @@ namespace {
 }  // namespace
 
 void SaveBytesToFile(const std::string& path, std::span<const uint8_t> bytes) {
-    const auto count = static_cast<int64_t>(bytes.size());
-    platform::FileHandle file =
-        platform::CreateFile(path, platform::kGenericWrite, 0, platform::Disposition::CreateAlways);
+    platform::PathCache paths;
+    SaveBytesToFile(path, bytes, paths);
+}
+
+void SaveBytesToFile(const std::string& path, std::span<const uint8_t> bytes, platform::PathCache& paths) {
+    const platform::WritePiece piece{bytes.data(), static_cast<int64_t>(bytes.size())};
+    SaveBytesToFile(path, std::span(&piece, 1), paths);
+}
+
+void SaveBytesToFile(const std::string& path, std::span<const platform::WritePiece> pieces,
+                     platform::PathCache& paths) {
+    int64_t count = 0;
+    for (const platform::WritePiece& piece : pieces) count += piece.size > 0 ? piece.size : 0;
+    platform::FileHandle file = paths.CreateFile(path, platform::kGenericWrite, 0, platform::Disposition::CreateAlways);
     if (!file.Valid()) RaiseCreateError(path, platform::LastOSError());
-    if (file.Write(bytes.data(), count) != count || !file.Close()) {
+    if ((count != 0 && file.WritePieces(pieces) != count) || !file.Close()) {
         // A file that could not be written whole is not left behind.
         const int code = platform::LastOSError();  // before the calls below can change it
         file.Close();

@@ -6,6 +6,8 @@
 #include <span>
 #include <string>
 
+#include "platform/files.h"
+
 namespace tovrel {
 
 // Creates the file (an existing one is replaced) and writes the bytes; raises
@@ -13,5 +15,10 @@ namespace tovrel {
 // text) when the file cannot be created or written; a file that could not be
 // written whole is removed. The folder must exist.
 void SaveBytesToFile(const std::string& path, std::span<const uint8_t> bytes);
+// The same for the pieces one after the other (one gathered write), the file
+// found through a run's path cache.
+void SaveBytesToFile(const std::string& path, std::span<const platform::WritePiece> pieces,
+                     platform::PathCache& paths);
+void SaveBytesToFile(const std::string& path, std::span<const uint8_t> bytes, platform::PathCache& paths);
 
 }  // namespace tovrel

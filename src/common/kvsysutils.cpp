@@ -22,14 +22,19 @@ std::string FolderPart(const std::string& path) {
 }
 
 bool ForceFolder(const std::string& folder) {
-    if (folder.empty() || platform::FolderExists(folder)) return true;
+    platform::PathCache paths;
+    return ForceFolder(folder, paths);
+}
+
+bool ForceFolder(const std::string& folder, platform::PathCache& paths) {
+    if (folder.empty() || paths.FolderExists(folder)) return true;
     std::string parent = platform::FullPath(folder);
     if (parent.empty()) return false;  // no full path: nothing can be made
     if (!parent.empty() && (parent.back() == '/' || parent.back() == '\\')) parent.pop_back();
     parent = FolderPart(parent);
     if (parent == folder) return true;  // nothing left to climb
-    if (!ForceFolder(parent)) return false;
-    return platform::CreateFolder(folder);
+    if (!ForceFolder(parent, paths)) return false;
+    return paths.CreateFolder(folder);
 }
 
 platform::FileHandle CreateFileForcingFolder(const std::string& fileName, uint32_t access, uint32_t shareMode,
@@ -43,9 +48,14 @@ platform::FileHandle CreateFileForcingFolder(const std::string& fileName, uint32
 }
 
 void ClearReadOnly(const std::string& fileName) {
-    const uint32_t attributes = platform::GetFileAttributes(fileName);
+    platform::PathCache paths;
+    ClearReadOnly(fileName, paths);
+}
+
+void ClearReadOnly(const std::string& fileName, platform::PathCache& paths) {
+    const uint32_t attributes = paths.GetFileAttributes(fileName);
     if (attributes != platform::kInvalidAttributes && (attributes & platform::kAttrReadOnly))
-        platform::SetFileAttributes(fileName, attributes & ~platform::kAttrReadOnly);
+        paths.SetFileAttributes(fileName, attributes & ~platform::kAttrReadOnly);
 }
 
 void WriteBytesToFile(const std::string& fileName, const uint8_t* bytes, int64_t count) {

@@ -28,9 +28,12 @@ std::string FolderPart(const std::string& path);
 
 // Creates a folder with every missing folder above it. Never raises.
 bool ForceFolder(const std::string& folder);
+// The same through a run's path cache.
+bool ForceFolder(const std::string& folder, platform::PathCache& paths);
 
 // Clears the read-only flag of an existing file, so that it can be replaced.
 void ClearReadOnly(const std::string& fileName);
+void ClearReadOnly(const std::string& fileName, platform::PathCache& paths);
 
 // Opens or creates a file; for the creating dispositions the folder is forced
 // first. An invalid handle means failure, the last OS error says why.

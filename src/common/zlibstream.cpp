@@ -23,6 +23,12 @@ ZInflater::ZInflater() : state_(std::make_unique<State>()) {
 
 ZInflater::~ZInflater() { inflateEnd(&state_->stream); }
 
+void ZInflater::Reset() {
+    if (inflateReset(&state_->stream) != Z_OK) throw ECompressionError();
+    state_->stream.next_in = nullptr;
+    state_->stream.avail_in = 0;
+}
+
 void ZInflater::SetInput(const uint8_t* data, size_t size) {
     state_->stream.next_in = data;
     state_->stream.avail_in = static_cast<uInt>(size);

@@ -20,6 +20,8 @@ public:
     ZInflater(const ZInflater&) = delete;
     ZInflater& operator=(const ZInflater&) = delete;
 
+    // Makes the inflater ready for a new stream, keeping its memory.
+    void Reset();
     // Hands the inflater its next block of compressed bytes (kept by the caller
     // until the inflater has used it up).
     void SetInput(const uint8_t* data, size_t size);

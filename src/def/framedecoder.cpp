@@ -123,8 +123,9 @@ int64_t ReadFrameHeader(const ByteReader& reader, int64_t frame, TDefFrameHeader
     return frame + df::kFrameHeaderSize;
 }
 
-std::vector<uint8_t> AllocateBuffer(int64_t size) {
-    return RaisingOutOfMemory([&] { return std::vector<uint8_t>(static_cast<size_t>(size)); });
+// Sizes the decoding buffer; its bytes are left as they are.
+void SizeBuffer(RawBytes& buffer, int64_t size) {
+    RaisingOutOfMemory([&] { buffer.Resize(static_cast<size_t>(size)); });
 }
 
 }  // namespace
@@ -150,17 +151,24 @@ std::optional<TFullSize> PeekFullSize(std::span<const uint8_t> data, int64_t fra
 
 std::span<const uint8_t> TDecodedFrame::Pixels() const {
     if (!encoded_) return stored_;
-    return std::span<const uint8_t>(buffer_).first(static_cast<size_t>(pixelCount_));
+    return std::span<const uint8_t>(buffer_.Data(), static_cast<size_t>(pixelCount_));
 }
 
 std::span<const uint8_t> TDecodedFrame::Mask() const {
     if (!encoded_) return {};
-    return std::span<const uint8_t>(buffer_).subspan(separateMask_ ? static_cast<size_t>(pixelCount_) : 0,
-                                                     static_cast<size_t>(pixelCount_));
+    return std::span<const uint8_t>(buffer_.Data() + (separateMask_ ? pixelCount_ : 0),
+                                    static_cast<size_t>(pixelCount_));
 }
 
 TDecodedFrame DecodeFrame(std::span<const uint8_t> data, int64_t frameOffset, TDefFrameHeader& header,
                           bool MaskWanted) {
+    TDecodedFrame frame;
+    DecodeFrame(data, frameOffset, header, MaskWanted, frame);
+    return frame;
+}
+
+void DecodeFrame(std::span<const uint8_t> data, int64_t frameOffset, TDefFrameHeader& header, bool MaskWanted,
+                 TDecodedFrame& frame) {
     const ByteReader reader(data, RaiseDefInvalid);
     const int64_t base = ReadFrameHeader(reader, frameOffset, header);
     RequireSaneSize(header.FullWidth, header.FullHeight);
@@ -168,29 +176,42 @@ TDecodedFrame DecodeFrame(std::span<const uint8_t> data, int64_t frameOffset, TD
 
     const int32_t w = header.FrameWidth;
     const int32_t h = header.FrameHeight;
-    TDecodedFrame frame;
     frame.pixelCount_ = int64_t{w} * h;
+    frame.stored_ = {};
+    frame.encoded_ = false;
+    frame.separateMask_ = false;
     if (header.Encoding == 0) {
         frame.stored_ = reader.Bytes(base, frame.pixelCount_);
-        return frame;
+        return;
     }
 
     frame.encoded_ = true;
     frame.separateMask_ = MaskWanted;
-    // One allocation per frame: the image, and in mask mode the mask after it.
-    frame.buffer_ = AllocateBuffer(MaskWanted ? 2 * frame.pixelCount_ : frame.pixelCount_);
-    uint8_t* image = frame.buffer_.data();
+    // One buffer per frame, reused from the frame before: the image, and in
+    // mask mode the mask after it.
+    SizeBuffer(frame.buffer_, MaskWanted ? 2 * frame.pixelCount_ : frame.pixelCount_);
+    uint8_t* image = frame.buffer_.Data();
     uint8_t* mask = MaskWanted ? image + frame.pixelCount_ : image;
-    if (frame.pixelCount_ == 0) return frame;  // nothing to decode, nothing is read
-    if (MaskWanted) std::memset(mask, 255, static_cast<size_t>(frame.pixelCount_));
+    if (frame.pixelCount_ == 0) return;  // nothing to decode, nothing is read
+    if (MaskWanted) {
+        std::memset(image, 0, static_cast<size_t>(frame.pixelCount_));
+        std::memset(mask, 255, static_cast<size_t>(frame.pixelCount_));
+    }
 
     const RunTargets at{image, mask, MaskWanted};
     switch (header.Encoding) {
         case 1: DecodeEncoding1(reader, base, at, w, h); break;
         case 2: DecodeEncoding2(reader, base, at, w, h); break;
-        default: DecodeEncoding3(reader, base, at, w, h); break;
+        default: {
+            DecodeEncoding3(reader, base, at, w, h);
+            // Rows and blocks cover every pixel but, with a width that is not a
+            // multiple of 32, the ones after the last whole block: they are 0.
+            const int64_t covered = int64_t{w / df::kBlockWidth} * h * df::kBlockWidth;
+            if (!MaskWanted && covered < frame.pixelCount_)
+                std::memset(image + covered, 0, static_cast<size_t>(frame.pixelCount_ - covered));
+            break;
+        }
     }
-    return frame;
 }
 
 }  // namespace tovrel

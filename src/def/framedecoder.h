@@ -7,6 +7,8 @@
 #include <span>
 #include <vector>
 
+#include "common/rawbytes.h"
+
 namespace tovrel {
 
 // The frame header as the caller keeps it; DecodeFrame applies the short-header
@@ -64,9 +66,9 @@ public:
     int64_t PixelCount() const { return pixelCount_; }
 
 private:
-    friend TDecodedFrame DecodeFrame(std::span<const uint8_t>, int64_t, TDefFrameHeader&, bool);
+    friend void DecodeFrame(std::span<const uint8_t>, int64_t, TDefFrameHeader&, bool, TDecodedFrame&);
 
-    std::vector<uint8_t> buffer_;        // image, followed by the mask in mask mode
+    RawBytes buffer_;                    // image, followed by the mask in mask mode
     std::span<const uint8_t> stored_;    // encoding 0: the frame's own bytes
     int64_t pixelCount_ = 0;
     bool encoded_ = false;               // encodings 1 to 3
@@ -82,5 +84,9 @@ private:
 // EOutOfMemory when the buffer cannot be had.
 TDecodedFrame DecodeFrame(std::span<const uint8_t> data, int64_t frameOffset, TDefFrameHeader& header,
                           bool MaskWanted);
+// The same into `into`, whose buffer is reused: a caller that decodes frame
+// after frame allocates only when a frame is larger than all before it.
+void DecodeFrame(std::span<const uint8_t> data, int64_t frameOffset, TDefFrameHeader& header, bool MaskWanted,
+                 TDecodedFrame& into);
 
 }  // namespace tovrel

@@ -112,6 +112,7 @@ private:
     std::vector<int64_t> groups_;
     std::vector<int64_t> groupNames_;
     std::vector<int64_t> groupOffsets_;
+    TDecodedFrame decoded_;  // the decoding buffer, reused frame after frame
 };
 
 }  // namespace tovrel

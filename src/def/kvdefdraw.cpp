@@ -45,7 +45,8 @@ TFrameBitmap TKvDefWrapper::FrameToBitmap(int64_t frameOffset, TBitmapArg bitmap
 // they were. Each bitmap then gets its own OS palette, which it owns.
 void TKvDefWrapper::DrawFrame(int64_t frameOffset, TBitmap& bitmap, TBitmap* maskBitmap) {
     TDefFrameHeader header;
-    const TDecodedFrame decoded = DecodeFrame(data_.Span(), frameOffset, header, maskBitmap != nullptr);
+    DecodeFrame(data_.Span(), frameOffset, header, maskBitmap != nullptr, decoded_);
+    const TDecodedFrame& decoded = decoded_;
 
     PrepareBitmap(bitmap);
     PaletteHandle palette = platform::CreatePalette(maskBitmap ? NeedFilePalette() : NeedUserPalette());

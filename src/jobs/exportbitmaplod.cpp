@@ -6,7 +6,9 @@
 #include "jobs/exportjobs.h"
 #include "jobs/listname.h"
 #include "jobs/outputpath.h"
+#include "common/bitmap.h"
 #include "lod/lod.h"
+#include "platform/files.h"
 #include "lod/lodimage.h"
 #include "platform/asciicase.h"
 
@@ -23,21 +25,28 @@ public:
     uint64_t Export(TLOD& lod, int64_t index, const std::string& name, const std::string& outputBase,
                     JobReporter& reporter) override {
         const std::string folder = CutOutputFolder(root_, outputBase);
-        if (!ForceFolder(folder)) {  // skipped before it is even extracted
-            ExplainUnmadeFolder(reporter, folder, 1);
-            return 1;
+        // One folder takes the whole run: once made, it is not forced again.
+        if (folder != madeFolder_) {
+            if (!ForceFolder(folder, paths_)) {  // skipped before it is even extracted
+                ExplainUnmadeFolder(reporter, folder, 1);
+                return 1;
+            }
+            madeFolder_ = folder;
         }
         lod.ExtractFile(index);
         if (format_ == OutputFormat::Png)
-            SaveBufferAsPng(lod, folder + OutputComponent(name) + ".png");
+            SaveBufferAsPng(lod, folder + OutputComponent(name) + ".png", bitmap_, paths_);
         else
-            SaveBufferAsBitmap(lod, folder + OutputComponent(name) + ".bmp");
+            SaveBufferAsBitmap(lod, folder + OutputComponent(name) + ".bmp", bitmap_, paths_);
         return 0;
     }
 
 private:
     const std::string& root_;
     OutputFormat format_;
+    std::string madeFolder_;
+    TBitmap bitmap_;             // one bitmap serves every image of the run
+    platform::PathCache paths_;  // what the run learnt of the output folder
 };
 
 }  // namespace

@@ -30,7 +30,8 @@ bool Run(const JobSettings& settings, JobReporter& reporter) {
     lod.FileName = settings.H3Path + "data\\" + settings.SpriteLod;
     if (!OpenExplained(lod, settings, reporter)) return false;
 
-    TBitmap bitmap;  // one bitmap serves every frame of the run
+    TBitmap bitmap;             // one bitmap serves every frame of the run
+    platform::PathCache paths;  // what the run learnt of the output folders
     static const TMapObject kEmptyRecord;
     for (uint32_t k = 1; k <= settings.ObjectsCount; ++k) {
         // Records the table does not hold count as empty ones (empty name).
@@ -42,7 +43,7 @@ bool Run(const JobSettings& settings, JobReporter& reporter) {
         const std::string folder = settings.ExeFolder + "mapobjects\\" + SafeName(settings.TypeNames[object.TypeNo]) +
                                    "\\" + OutputComponent(object.Name) + "\\";
         // A folder that cannot be made shows when the first file cannot be created.
-        ExportSpriteFrames(sprite, bitmap, folder, UnmadeFolder::FailOnSave, settings, reporter);
+        ExportSpriteFrames(sprite, bitmap, folder, UnmadeFolder::FailOnSave, settings, paths, reporter);
     }
     return true;
 }

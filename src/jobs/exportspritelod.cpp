@@ -9,6 +9,7 @@
 #include "jobs/outputpath.h"
 #include "jobs/spriteframes.h"
 #include "lod/lod.h"
+#include "platform/files.h"
 
 namespace tovrel {
 namespace {
@@ -25,13 +26,14 @@ public:
         lod.ExtractFile(index);
         TKvDefWrapper sprite(lod.Buffer);
         const std::string folder = CutOutputFolder(root_, outputBase + OutputComponent(name) + "\\");
-        return ExportSpriteFrames(sprite, bitmap_, folder, UnmadeFolder::SkipAndCount, settings_, reporter);
+        return ExportSpriteFrames(sprite, bitmap_, folder, UnmadeFolder::SkipAndCount, settings_, paths_, reporter);
     }
 
 private:
     const JobSettings& settings_;
     const std::string& root_;
-    TBitmap bitmap_;  // one bitmap serves every frame of the run
+    TBitmap bitmap_;             // one bitmap serves every frame of the run
+    platform::PathCache paths_;  // what the run learnt of the output folders
 };
 
 }  // namespace

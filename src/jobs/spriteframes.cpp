@@ -10,6 +10,7 @@
 #include "def/spritesheet.h"
 #include "jobs/archiveexport.h"
 #include "jobs/outputpath.h"
+#include "platform/files.h"
 
 namespace tovrel {
 namespace {
@@ -26,7 +27,7 @@ std::string FileNamePart(const std::string& path) {
 }  // namespace
 
 uint64_t ExportSpriteFrames(TKvDefWrapper& sprite, TBitmap& bitmap, const std::string& folder, UnmadeFolder policy,
-                            const JobSettings& settings, JobReporter& reporter) {
+                            const JobSettings& settings, platform::PathCache& paths, JobReporter& reporter) {
     sprite.RequireBoundedOutput();  // before anything of the sprite is written
     const bool png = settings.Format == OutputFormat::Png;
     std::optional<TPngPalette> colours;  // the sprite's colours with its transparency, once
@@ -39,7 +40,7 @@ uint64_t ExportSpriteFrames(TKvDefWrapper& sprite, TBitmap& bitmap, const std::s
     for (int32_t f = 0; f < sprite.FramesCount(); ++f) {
         sprite.ExtractFrame(f, bitmap);
         if (!folderTried) {
-            folderMade = ForceFolder(folder);
+            folderMade = ForceFolder(folder, paths);
             folderTried = true;
             if (!folderMade && policy == UnmadeFolder::SkipAndCount)
                 ExplainUnmadeFolder(reporter, folder, static_cast<uint64_t>(sprite.FramesCount() - f) + (sheet ? 1 : 0));
@@ -51,18 +52,18 @@ uint64_t ExportSpriteFrames(TKvDefWrapper& sprite, TBitmap& bitmap, const std::s
         if ((png || sheet) && !colours) colours = SpritePngPalette(bitmap.Palette(), settings.Alpha);
         const std::string name = sprite.GetFrameName(f);
         if (png)
-            SaveBytesToFile(folder + OutputComponent(name) + ".png", EncodePng(bitmap, *colours));
+            SaveBytesToFile(folder + OutputComponent(name) + ".png", EncodePng(bitmap, *colours), paths);
         else
-            bitmap.SaveToFile(folder + OutputComponent(name) + ".bmp");
+            bitmap.SaveToFile(folder + OutputComponent(name) + ".bmp", paths);
         if (sheet) sheet->AddFrame(name, sprite.GroupNumber(sprite.GroupOfFrame(f)), sprite.FrameHeader(f), bitmap);
     }
 
     if (sheet && folderTried) {
         if (!folderMade && policy == UnmadeFolder::SkipAndCount) return notWritten + 1;
         const std::string base = SheetBase(folder);
-        SaveBytesToFile(base + ".png", sheet->EncodePng(*colours));
+        SaveBytesToFile(base + ".png", sheet->EncodePng(*colours), paths);
         const std::string json = sheet->Json(TSheetMeta{"Tovrel", TOVREL_VERSION, FileNamePart(base) + ".png"});
-        SaveBytesToFile(base + ".json", std::span(reinterpret_cast<const uint8_t*>(json.data()), json.size()));
+        SaveBytesToFile(base + ".json", std::span(reinterpret_cast<const uint8_t*>(json.data()), json.size()), paths);
     }
     return notWritten;
 }

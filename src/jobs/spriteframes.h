@@ -12,6 +12,9 @@ namespace tovrel {
 
 class TBitmap;
 class TKvDefWrapper;
+namespace platform {
+class PathCache;
+}
 
 // What happens to the frames when their folder cannot be made.
 enum class UnmadeFolder {
@@ -19,10 +22,10 @@ enum class UnmadeFolder {
     FailOnSave,    // the save is tried all the same and raises its error
 };
 
-// Draws each frame of sprite into bitmap and saves it below folder (ending in
+// Draws each frame of sprite into bitmap (the run's, reused) and saves it below folder (ending in
 // a separator) as the frame's name less its extension, made safe, + ".bmp",
 // or ".png" when settings ask for PNG (indexed, with the sprites'
-// transparency). With sheets, the sprite's sheet goes beside the folder: the
+// transparency), its path found through the run's path cache. With sheets, the sprite's sheet goes beside the folder: the
 // folder's name + ".png" (every frame trimmed, RGBA) and + ".json".
 // The folder is made once, after the first frame is drawn, so a sprite
 // without frames or whose first frame cannot be drawn makes no folder.
@@ -30,6 +33,6 @@ enum class UnmadeFolder {
 // before any frame is drawn. Returns the number of frames not written, each
 // folder that could not be made explained to reporter.
 uint64_t ExportSpriteFrames(TKvDefWrapper& sprite, TBitmap& bitmap, const std::string& folder, UnmadeFolder policy,
-                            const JobSettings& settings, JobReporter& reporter);
+                            const JobSettings& settings, platform::PathCache& paths, JobReporter& reporter);
 
 }  // namespace tovrel

@@ -58,8 +58,26 @@ public:
     static int32_t CompareLodName(const std::array<char, 16>& entryName, const std::string& key);
 
 private:
+    // What extraction reuses from one entry to the next: the inflater, the
+    // block of compressed input and the bytes of the last entry when nobody
+    // holds them any more. A copied reader starts with none of it.
+    class Scratch;
+    class ScratchSlot {
+    public:
+        ScratchSlot() = default;
+        ScratchSlot(const ScratchSlot&) {}
+        ScratchSlot& operator=(const ScratchSlot&) { return *this; }
+        ScratchSlot(ScratchSlot&&) noexcept = default;
+        ScratchSlot& operator=(ScratchSlot&&) noexcept = default;
+        Scratch& Get();
+
+    private:
+        std::shared_ptr<Scratch> scratch_;
+    };
+
     std::array<uint8_t, 12> header_{};
     std::vector<TLodEntry> entries_;  // the index, exactly Count() entries
+    ScratchSlot scratch_;
 };
 
 }  // namespace tovrel

@@ -87,8 +87,8 @@ void DrawLodImage(const LodImage& image, TBitmap& bitmap) {
     bitmap.SetHeight(0);
     bitmap.SetPixelFormat(image.BytesPerPixel == 1 ? TPixelFormat::pf8bit : TPixelFormat::pf24bit);
     if (image.BytesPerPixel == 1) bitmap.SetPalette(MakePalette(image.Palette.first<kPaletteSize>()));
-    bitmap.SetWidth(image.Width);
-    bitmap.SetHeight(image.Height);
+    // Width and height at once, without clearing: the copy below sets every pixel.
+    bitmap.SetSizeForOverwrite(image.Width, image.Height);
     // The rows follow each other without padding, top row first: the block BufferToBitmap takes.
     BufferToBitmap(image.Pixels, bitmap, TRect{0, 0, image.Width, image.Height});
 }
@@ -109,18 +109,24 @@ std::unique_ptr<TBitmap> ImageToBitmap(const TByteDynArray& image) {
 }
 
 void SaveBufferAsBitmap(const TLOD& lod, const std::string& fileName) {
-    const std::unique_ptr<TBitmap> bitmap = ImageToBitmap(lod.Buffer);
-    // A folder that cannot be made is not reported here: the save below then fails.
-    ForceFolder(FolderPart(fileName));
-    ClearReadOnly(fileName);
-    bitmap->SaveToFile(fileName);
+    TBitmap bitmap;
+    platform::PathCache paths;
+    SaveBufferAsBitmap(lod, fileName, bitmap, paths);
 }
 
-void SaveBufferAsPng(const TLOD& lod, const std::string& fileName) {
-    const std::unique_ptr<TBitmap> bitmap = ImageToBitmap(lod.Buffer);
-    ForceFolder(FolderPart(fileName));
-    ClearReadOnly(fileName);
-    SaveBytesToFile(fileName, EncodePng(*bitmap));
+void SaveBufferAsBitmap(const TLOD& lod, const std::string& fileName, TBitmap& bitmap, platform::PathCache& paths) {
+    ImageToBitmap(lod.Buffer, bitmap);
+    // A folder that cannot be made is not reported here: the save below then fails.
+    ForceFolder(FolderPart(fileName), paths);
+    ClearReadOnly(fileName, paths);
+    bitmap.SaveToFile(fileName, paths);
+}
+
+void SaveBufferAsPng(const TLOD& lod, const std::string& fileName, TBitmap& bitmap, platform::PathCache& paths) {
+    ImageToBitmap(lod.Buffer, bitmap);
+    ForceFolder(FolderPart(fileName), paths);
+    ClearReadOnly(fileName, paths);
+    SaveBytesToFile(fileName, EncodePng(bitmap), paths);
 }
 
 }  // namespace tovrel

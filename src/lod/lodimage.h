@@ -12,6 +12,9 @@ namespace tovrel {
 
 class TBitmap;
 class TLOD;
+namespace platform {
+class PathCache;
+}
 
 // Converts LOD image bytes into the given bitmap. An image that does not hold
 // what its head promises raises EInvalidImage, before the bitmap is touched.
@@ -21,8 +24,11 @@ std::unique_ptr<TBitmap> ImageToBitmap(const TByteDynArray& image);
 // Converts the reader's Buffer and writes it as a BMP file, forcing its folder
 // and replacing a read-only file of that name.
 void SaveBufferAsBitmap(const TLOD& lod, const std::string& fileName);
+// The same for a run: converted into the run's bitmap (reused image after
+// image), the file found through the run's path cache.
+void SaveBufferAsBitmap(const TLOD& lod, const std::string& fileName, TBitmap& bitmap, platform::PathCache& paths);
 // The same as a PNG file: 8-bit images indexed with their palette, opaque;
 // 24-bit images RGB.
-void SaveBufferAsPng(const TLOD& lod, const std::string& fileName);
+void SaveBufferAsPng(const TLOD& lod, const std::string& fileName, TBitmap& bitmap, platform::PathCache& paths);
 
 }  // namespace tovrel

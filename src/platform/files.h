@@ -4,10 +4,13 @@
 //
 // Paths may use "\" and "/" alike as separators. An existing file or folder
 // is found without regard to letter case when the exact spelling does not
-// exist (exact spelling wins).
+// exist: the exact spelling wins, and among several other spellings the
+// first in byte order.
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -34,6 +37,12 @@ inline constexpr uint32_t kAttrArchive = 0x20;
 inline constexpr uint32_t kAttrNormal = 0x80;
 inline constexpr uint32_t kInvalidAttributes = 0xFFFFFFFFu;
 
+// One piece of a gathered write.
+struct WritePiece {
+    const void* data = nullptr;
+    int64_t size = 0;
+};
+
 // An open file; closed when destroyed. Move-only. What it holds is the OS's
 // own handle, known only to the platform's implementation.
 class FileHandle {
@@ -51,6 +60,9 @@ public:
     int64_t Read(void* buffer, int64_t count);
     // Writes count bytes; returns the number written, or -1 on failure.
     int64_t Write(const void* buffer, int64_t count);
+    // Writes the pieces one after the other with one gathered write (more
+    // only when the OS takes less); returns the number of bytes written, or -1.
+    int64_t WritePieces(std::span<const WritePiece> pieces);
     // Moves to an absolute position; false on failure.
     bool Seek(int64_t position);
     // Length of the file in bytes, or -1 on failure.
@@ -60,10 +72,38 @@ public:
 
 private:
     static constexpr std::intptr_t kNoFile = -1;
-    friend FileHandle CreateFile(const std::string&, uint32_t, uint32_t, Disposition);
+    friend class PathCache;
     explicit FileHandle(std::intptr_t native) : native_(native) {}
 
     std::intptr_t native_ = kNoFile;
+};
+
+// The path services below, remembering between calls what the
+// case-insensitive lookup learns: which paths exist and whether they are
+// folders, and the names of every folder it had to read, so that a folder is
+// read at most once for the life of the object (one job run). What is
+// created through the object (files, folders) is added to what it knows;
+// changes that others make meanwhile are not seen. The free functions below
+// each use a fresh one, so they see the disk as it is at each call. Not for
+// use by several threads at once.
+class PathCache {
+public:
+    PathCache();
+    ~PathCache();
+    PathCache(const PathCache&) = delete;
+    PathCache& operator=(const PathCache&) = delete;
+
+    std::string NativePath(const std::string& path);
+    FileHandle CreateFile(const std::string& path, uint32_t access, uint32_t shareMode, Disposition disposition);
+    uint32_t GetFileAttributes(const std::string& path);
+    bool SetFileAttributes(const std::string& path, uint32_t attributes);
+    bool FileExists(const std::string& path);
+    bool FolderExists(const std::string& path);
+    bool CreateFolder(const std::string& path);
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
 };
 
 // Opens or creates a file as CreateFileA would: the handle is invalid on
@@ -107,8 +147,10 @@ void SetLastOSErrorFileTooLarge();
 // and full stops removed.
 std::string OSErrorText(int code);
 
-// The path as the OS must see it: "\" turned into "/", each existing
-// component found without regard to case when the exact spelling is missing.
+// The path as the OS must see it: "\" turned into "/", runs of separators
+// made one, each existing component found without regard to case when the
+// exact spelling is missing (the first other spelling in byte order); once a
+// component is missing, the rest stays as written.
 std::string NativePath(const std::string& path);
 
 }  // namespace tovrel::platform

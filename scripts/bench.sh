@@ -1,0 +1,188 @@
+#!/usr/bin/env bash
+# Times every export job with tovrel-cli on installations made by
+# tovrel-mkbench, each against its floor measured in the same run: copying the
+# job's own output tree with cp -r, plus reading and inflating what the job
+# read with zlib alone (tovrel-floor). Prints the table and keeps it in
+# BENCHMARKS.md with the machine it ran on.
+#
+#   ./scripts/bench.sh [--reps N] [--timeout SECONDS] [--data DIR] [--only SETS]
+#                      [--cli PATH] [--out FILE] [--keep-data]
+#
+#   --reps N       runs of each measurement; the fastest counts (default 3)
+#   --timeout S    a job run longer than S seconds is stopped and shown as such (default 300)
+#   --data DIR     where the installations and outputs go (default /tmp/tovrel-bench)
+#   --only SETS    comma-separated sets: realistic, scale2000, scale32000, claims (default all)
+#   --cli PATH     time this tovrel-cli instead of the one built here
+#   --out FILE     the table's file (default BENCHMARKS.md; "-" for none)
+#   --keep-data    reuse installations already written in DIR
+set -euo pipefail
+cd "$(dirname "$0")/.."
+REPO=$(pwd)
+
+REPS=3
+TIMEOUT=300
+DATA=/tmp/tovrel-bench
+ONLY=realistic,scale2000,scale32000,claims
+CLI=""
+OUT="$REPO/BENCHMARKS.md"
+KEEP=0
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --reps) REPS=$2; shift 2 ;;
+    --timeout) TIMEOUT=$2; shift 2 ;;
+    --data) DATA=$2; shift 2 ;;
+    --only) ONLY=$2; shift 2 ;;
+    --cli) CLI=$(realpath "$2"); shift 2 ;;
+    --out) OUT=$2; shift 2 ;;
+    --keep-data) KEEP=1; shift ;;
+    *) sed -n '2,20p' "$0" >&2; exit 2 ;;
+  esac
+done
+
+./scripts/setup.sh
+BUILD="$REPO/build-bench"
+cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DTOVREL_BUILD_TESTS=OFF -DTOVREL_BUILD_WINDOW=OFF >/dev/null
+cmake --build "$BUILD" -j"$(nproc)" --target tovrel-cli tovrel-mkbench tovrel-floor >/dev/null
+[ -n "$CLI" ] || CLI="$BUILD/frontends/cli/tovrel-cli"
+MKBENCH="$BUILD/tools/tovrel-mkbench"
+FLOOR="$BUILD/bench/tovrel-floor"
+
+mkdir -p "$DATA"
+DATA=$(realpath "$DATA")
+wanted() { [[ ",$ONLY," == *",$1,"* ]]; }
+
+make_set() {  # SET ARGS...: writes the installation unless kept
+  local set=$1; shift
+  if [ "$KEEP" = 1 ] && [ -f "$DATA/$set/Tovrel.ini" ]; then return; fi
+  rm -rf "${DATA:?}/$set"
+  echo "writing the $set installation" >&2
+  "$MKBENCH" "$@" "$DATA/$set" >/dev/null
+}
+wanted realistic && make_set realistic --realistic
+wanted scale2000 && make_set scale2000 --scale 2000
+wanted scale32000 && make_set scale32000 --scale 32000
+wanted claims && make_set claims --claims 2000
+
+now() { date +%s%N; }
+ms() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.1f", (b - a) / 1e6 }'; }
+min() { awk -v a="$1" -v b="$2" 'BEGIN { print (a == "" || b + 0 < a + 0) ? b : a }'; }
+
+ROWS=()
+# job SET ENTRY FOLDER FLOOR-MODE LABEL: times one job REPS times with its floor.
+job() {
+  local set=$1 entry=$2 folder=$3 mode=$4 label=$5
+  local dir="$DATA/$set" out="$DATA/$set/output" copy="$DATA/copy"
+  local archive="$dir/game/data/h3sprite.lod"
+  [ "$mode" = pcx ] && archive="$dir/game/data/h3bitmap.lod"
+  local floorArgs=("$archive" "$mode")
+  if [ "$mode" = names ]; then
+    tail -n +2 "$dir/objects.txt" | awk '{ print $1 }' >"$dir/objects.names"
+    floorArgs+=("$dir/objects.names")
+  fi
+  local best="" bestCopy="" bestRead="" rss=0 outputs=0 caption="" timedOut=0
+  for ((r = 0; r < REPS; r++)); do
+    rm -rf "${out:?}/$folder" "$copy"
+    sync
+    local t0 t1 status=0
+    t0=$(now)
+    (cd "$dir" && /usr/bin/time -f %M -o "$DATA/rss" timeout "$TIMEOUT" "$CLI" --root "$out" --quiet "$entry" \
+      >"$DATA/caption" 2>"$DATA/stderr") || status=$?
+    t1=$(now)
+    caption=$(tail -n 1 "$DATA/caption")
+    local kb
+    kb=$(grep -Eo '^[0-9]+$' "$DATA/rss" | tail -n 1 || echo 0)
+    [ "$kb" -gt "$rss" ] && rss=$kb
+    if [ "$status" = 124 ]; then timedOut=1; best=$((TIMEOUT * 1000)); break; fi
+    [ "$status" = 0 ] || echo "warning: $label: exit status $status, caption '$caption'" >&2
+    best=$(min "$best" "$(ms "$t0" "$t1")")
+    outputs=$(find "$out/$folder" -type f | wc -l)
+    sync
+    t0=$(now); cp -r "$out/$folder" "$copy"; t1=$(now)
+    bestCopy=$(min "$bestCopy" "$(ms "$t0" "$t1")")
+    rm -rf "$copy"
+    t0=$(now); "$FLOOR" "${floorArgs[@]}" >/dev/null; t1=$(now)
+    bestRead=$(min "$bestRead" "$(ms "$t0" "$t1")")
+  done
+  if [ "$timedOut" = 1 ] && [ -z "$bestCopy" ]; then
+    # No complete run: the floor is measured on what the stopped run wrote.
+    outputs=$(find "$out/$folder" -type f | wc -l)
+    t0=$(now); cp -r "$out/$folder" "$copy"; t1=$(now); bestCopy=$(ms "$t0" "$t1"); rm -rf "$copy"
+    t0=$(now); "$FLOOR" "${floorArgs[@]}" >/dev/null; t1=$(now); bestRead=$(ms "$t0" "$t1")
+  fi
+  rm -rf "${out:?}/$folder"
+  ROWS+=("$label|$set|$outputs|$best|$bestCopy|$bestRead|$((rss / 1024))|$timedOut|$caption")
+  echo "$label: ${best} ms (copy ${bestCopy} ms, read ${bestRead} ms), $outputs outputs, $((rss / 1024)) MB" >&2
+}
+
+if wanted realistic; then
+  job realistic WholeH3spritelod h3sprite def "realistic: sprite archive"
+  job realistic WholeH3bitmaplod h3bitmap pcx "realistic: bitmap archive"
+  job realistic Mapobjects mapobjects names "realistic: map objects"
+fi
+wanted scale2000 && job scale2000 WholeH3bitmaplod h3bitmap pcx "2,000 images, one folder"
+wanted scale32000 && job scale32000 WholeH3bitmaplod h3bitmap pcx "32,000 images, one folder"
+wanted scale2000 && job scale2000 WholeH3spritelod h3sprite def "2,000 one-frame sprites"
+wanted scale32000 && job scale32000 WholeH3spritelod h3sprite def "32,000 one-frame sprites"
+if wanted claims; then
+  job claims WholeH3spritelod h3sprite def "2,000 sprites claiming 1 GiB each"
+  job claims WholeH3bitmaplod h3bitmap pcx "2,000 images claiming 1 GiB each"
+fi
+
+# The table, and the figures the targets are stated in.
+TABLE=$(
+  echo "| job | outputs | time (s) | floor (s) = copy + read | x floor | x copy | µs per output | peak RSS (MB) |"
+  echo "|---|---:|---:|---:|---:|---:|---:|---:|"
+  for row in "${ROWS[@]}"; do
+    IFS='|' read -r label set outputs t copy read rss timedOut caption <<<"$row"
+    awk -v l="$label" -v n="$outputs" -v t="$t" -v c="$copy" -v r="$read" -v m="$rss" -v to="$timedOut" 'BEGIN {
+      f = c + r
+      ts = sprintf("%.2f", t / 1000); if (to == 1) ts = "> " ts " (stopped)"
+      printf "| %s | %d | %s | %.2f = %.2f + %.2f | %.2f | %.2f | %.0f | %d |\n",
+        l, n, ts, f / 1000, c / 1000, r / 1000, (f > 0 ? t / f : 0), (c > 0 ? t / c : 0), (n > 0 ? t * 1000 / n : 0), m }'
+  done
+)
+perOutput() {  # LABEL: microseconds per output of that row
+  for row in "${ROWS[@]}"; do
+    IFS='|' read -r label set outputs t rest <<<"$row"
+    [ "$label" = "$1" ] && awk -v t="$t" -v n="$outputs" 'BEGIN { printf "%.1f", (n > 0 ? t * 1000 / n : 0) }'
+  done
+  return 0
+}
+GROWTH=""
+for pair in "images, one folder|images" "one-frame sprites|one-frame sprites"; do
+  IFS='|' read -r suffix kind <<<"$pair"
+  small=$(perOutput "2,000 $suffix")
+  large=$(perOutput "32,000 $suffix")
+  if [ -n "$small" ] && [ -n "$large" ]; then
+    GROWTH+="- $kind: µs per output at 32,000 / at 2,000 = $(awk -v a="$large" -v b="$small" 'BEGIN { printf "%.2f", a / b }')"$'\n'
+  fi
+done
+
+cpu=$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//')
+mem=$(awk '/MemTotal/ { printf "%.0f GB", $2 / 1048576 }' /proc/meminfo)
+fs=$(df -T "$DATA" | awk 'NR == 2 { print $2 }')
+commit=$(git rev-parse --short HEAD 2>/dev/null || echo unknown)
+git diff --quiet HEAD 2>/dev/null || commit="$commit (with local changes)"
+REPORT=$(
+  echo "# Benchmarks"
+  echo
+  echo "Latest run of \`./scripts/bench.sh\` ($(date -u +%Y-%m-%d), commit $commit, $REPS runs each, fastest kept)."
+  echo "Machine: $cpu, $(nproc) cores, $mem RAM, $fs file system, Linux $(uname -r)."
+  echo
+  echo "Each job runs with \`tovrel-cli --quiet\` into an empty output folder. Its floor is"
+  echo "copying the job's own output tree with \`cp -r\` plus reading what the job read"
+  echo "from the archive, compressed entries inflated with zlib alone (\`tovrel-floor\`)."
+  echo "\"x floor\" and \"x copy\" are the job's time over those; peak RSS is the job's"
+  echo "maximum resident memory (\`/usr/bin/time\`)."
+  echo
+  echo "$TABLE"
+  if [ -n "$GROWTH" ]; then
+    echo
+    echo "Growth of the cost per output from 2,000 to 32,000 outputs in one folder:"
+    echo
+    printf '%s' "$GROWTH"
+  fi
+)
+echo
+echo "$REPORT"
+[ "$OUT" = "-" ] || echo "$REPORT" >"$OUT"

@@ -11,6 +11,7 @@
 #include "common/bytereader.h"
 #include "common/exceptions.h"
 #include "common/kvsysutils.h"
+#include "common/rawbytes.h"
 #include "lod/zlibstream.h"
 #include "platform/files.h"
 
@@ -150,14 +151,16 @@ void TLOD::ReadIndex() {
         if (!file.Seek(kIndexOffset)) RaiseStreamRead();
 
         const int64_t indexBytes = int64_t{count} * kEntrySize;
-        std::vector<uint8_t> raw(static_cast<size_t>(indexBytes));
-        if (indexBytes != 0 && file.Read(raw.data(), indexBytes) != indexBytes) RaiseStreamRead();
+        RawBytes raw;  // read whole, so not cleared first
+        raw.Resize(static_cast<size_t>(indexBytes));
+        if (indexBytes != 0 && file.Read(raw.Data(), indexBytes) != indexBytes) RaiseStreamRead();
 
-        const ByteReader index(raw, RaiseStreamRead);
-        Entries.assign(static_cast<size_t>(count), TLodEntry{});
+        const ByteReader index(std::span<const uint8_t>(raw.Data(), raw.Size()), RaiseStreamRead);
+        Entries.clear();
+        Entries.reserve(static_cast<size_t>(count));
         for (int64_t i = 0; i < count; ++i) {
             const int64_t at = i * kEntrySize;
-            TLodEntry& entry = Entries[static_cast<size_t>(i)];
+            TLodEntry& entry = Entries.emplace_back();
             const auto name = index.Bytes(at, 16);
             std::memcpy(entry.Name.data(), name.data(), 16);
             entry.Offset = index.I32(at + 16);

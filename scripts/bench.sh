@@ -10,7 +10,9 @@
 #
 #   --reps N       runs of each measurement; the fastest counts (default 3)
 #   --timeout S    a job run longer than S seconds is stopped and shown as such (default 300)
-#   --data DIR     where the installations and outputs go (default /tmp/tovrel-bench)
+#   --data DIR     where the installations and outputs go (default /dev/shm/tovrel-bench, a
+#                  memory file system, or /tmp/tovrel-bench without one: on a disk, removing
+#                  tens of thousands of output folders between runs can take minutes)
 #   --only SETS    comma-separated sets: realistic, scale2000, scale32000, claims (default all)
 #   --cli PATH     time this tovrel-cli instead of the one built here
 #   --out FILE     the table's file (default BENCHMARKS.md; "-" for none)
@@ -22,6 +24,7 @@ REPO=$(pwd)
 REPS=3
 TIMEOUT=300
 DATA=/tmp/tovrel-bench
+[ -d /dev/shm ] && [ -w /dev/shm ] && DATA=/dev/shm/tovrel-bench
 ONLY=realistic,scale2000,scale32000,claims
 CLI=""
 OUT="$REPO/BENCHMARKS.md"
@@ -35,7 +38,7 @@ while [ $# -gt 0 ]; do
     --cli) CLI=$(realpath "$2"); shift 2 ;;
     --out) OUT=$2; shift 2 ;;
     --keep-data) KEEP=1; shift ;;
-    *) sed -n '2,20p' "$0" >&2; exit 2 ;;
+    *) sed -n '2,22p' "$0" >&2; exit 2 ;;
   esac
 done
 
@@ -82,7 +85,6 @@ job() {
   local best="" bestCopy="" bestRead="" rss=0 outputs=0 caption="" timedOut=0
   for ((r = 0; r < REPS; r++)); do
     rm -rf "${out:?}/$folder" "$copy"
-    sync
     local t0 t1 status=0
     t0=$(now)
     (cd "$dir" && /usr/bin/time -f %M -o "$DATA/rss" timeout "$TIMEOUT" "$CLI" --root "$out" --quiet "$entry" \
@@ -96,7 +98,6 @@ job() {
     [ "$status" = 0 ] || echo "warning: $label: exit status $status, caption '$caption'" >&2
     best=$(min "$best" "$(ms "$t0" "$t1")")
     outputs=$(find "$out/$folder" -type f | wc -l)
-    sync
     t0=$(now); cp -r "$out/$folder" "$copy"; t1=$(now)
     bestCopy=$(min "$bestCopy" "$(ms "$t0" "$t1")")
     rm -rf "$copy"
@@ -186,3 +187,4 @@ REPORT=$(
 echo
 echo "$REPORT"
 [ "$OUT" = "-" ] || echo "$REPORT" >"$OUT"
+rm -rf "${DATA:?}/copy" "$DATA/rss" "$DATA/caption" "$DATA/stderr"

@@ -176,9 +176,11 @@ void TBitmap::SetSizeForOverwrite(int32_t width, int32_t height) {
     // Only the padding at the end of each row is never written by the caller.
     const int64_t used = (static_cast<int64_t>(width) * bits + 7) / 8;
     const int64_t padding = stride_ - used;
+    // Rows are whole 32-bit words: clearing each row's last word clears its
+    // padding, and the pixel bytes in that word are the caller's to write.
+    constexpr uint32_t kZero = 0;
     if (padding > 0)
-        for (int64_t row = 0; row < height; ++row)
-            std::memset(pixels_.Data() + row * stride_ + used, 0, static_cast<size_t>(padding));
+        for (int64_t row = 1; row <= height; ++row) std::memcpy(pixels_.Data() + row * stride_ - 4, &kZero, 4);
 }
 
 // The largest header: file and information headers, bit-field masks, 256 colours.

@@ -11,6 +11,7 @@
 #include "common/bytereader.h"
 #include "common/exceptions.h"
 #include "common/kvsysutils.h"
+#include "common/rawbytes.h"
 #include "common/zlibstream.h"
 #include "platform/asciicase.h"
 #include "platform/files.h"
@@ -131,14 +132,16 @@ std::vector<TLodEntry> ReadEntries(platform::FileHandle& file, std::array<uint8_
     if (!file.Seek(TLOD::kIndexOffset)) RaiseStreamReadError();
 
     const int64_t indexBytes = int64_t{count} * TLOD::kEntrySize;
-    std::vector<uint8_t> raw(static_cast<size_t>(indexBytes));
-    if (indexBytes != 0 && file.Read(raw.data(), indexBytes) != indexBytes) RaiseStreamReadError();
+    RawBytes raw;  // read whole, so not cleared first
+    raw.Resize(static_cast<size_t>(indexBytes));
+    if (indexBytes != 0 && file.Read(raw.Data(), indexBytes) != indexBytes) RaiseStreamReadError();
 
-    const ByteReader index(raw, RaiseStreamReadError);
-    std::vector<TLodEntry> entries(static_cast<size_t>(count));
+    const ByteReader index(std::span<const uint8_t>(raw.Data(), raw.Size()), RaiseStreamReadError);
+    std::vector<TLodEntry> entries;
+    entries.reserve(static_cast<size_t>(count));
     for (int64_t i = 0; i < count; ++i) {
         const int64_t at = i * TLOD::kEntrySize;
-        TLodEntry& entry = entries[static_cast<size_t>(i)];
+        TLodEntry& entry = entries.emplace_back();
         const auto name = index.Bytes(at, 16);
         std::memcpy(entry.Name.data(), name.data(), 16);
         entry.Offset = index.I32(at + 16);

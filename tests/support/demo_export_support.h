@@ -7,6 +7,7 @@
 // both read the same files through independent code.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <filesystem>

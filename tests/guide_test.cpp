@@ -17,6 +17,7 @@
 #include "app/configuration.h"
 #include "app/objectlists.h"
 #include "app/uformtovrel.h"
+#include "common/spritealpha.h"
 #include "support/game_support.h"
 #include "support/jobs_support.h"
 #include "support/test_support.h"
@@ -120,7 +121,7 @@ TEST(GuideTest, KeyTableNamesEveryKeyAndTheIniExampleReadsAsItSays) {
         keys.push_back(key);
         example[key] = value;
     }
-    EXPECT_EQ(keys, tt::kConfigurationKeys);
+    EXPECT_EQ(keys, tt::EveryConfigurationKey());
 
     const std::vector<GuideBlock> ini = BlocksOf("check", "ini");
     ASSERT_EQ(ini.size(), 1u);
@@ -135,11 +136,14 @@ TEST(GuideTest, KeyTableNamesEveryKeyAndTheIniExampleReadsAsItSays) {
     EXPECT_EQ(s.ObjectsList, example["objectslist"]);
     EXPECT_EQ(s.ObjectsTypesList, example["objectstypeslist"]);
     EXPECT_EQ(s.ListsDir, exe + example["listsdir"] + "\\");
+    EXPECT_EQ(s.Format, example["format"] == "png" ? OutputFormat::Png : OutputFormat::Bmp);
+    EXPECT_EQ(s.Sheets, example["sheets"] == "1");
+    EXPECT_EQ(s.Alpha, *ParseSpriteAlpha(example["alpha"]).Table);
 }
 
 TEST(GuideTest, ExampleConfigurationHasEveryKeyBelowACommentAndTheGuidesValues) {
     const std::string text = tt::ReadText(kExample);
-    tt::ExpectEveryKeyOnceBelowAComment(text);
+    tt::ExpectEveryKeyOnceBelowAComment(text, tt::EveryConfigurationKey());
     for (const auto& [key, value] : KeyTable()) {
         const std::string line = key + "=" + (key == "h3path" ? "" : value) + "\n";  // the game folder left to fill in
         EXPECT_NE(text.find("\n" + line), std::string::npos) << line;

@@ -20,6 +20,15 @@ namespace tovrel::testing {
 // Every key of section "options", in the order the configuration reads them.
 inline const std::vector<std::string> kConfigurationKeys = {"h3path",     "spritelod",        "bitmaplod",
                                                             "objectslist", "objectstypeslist", "listsdir"};
+// The keys of the output, read after those; each may be missing (its default),
+// so --init leaves them out.
+inline const std::vector<std::string> kOutputKeys = {"format", "sheets", "alpha"};
+
+inline std::vector<std::string> EveryConfigurationKey() {
+    std::vector<std::string> keys = kConfigurationKeys;
+    keys.insert(keys.end(), kOutputKeys.begin(), kOutputKeys.end());
+    return keys;
+}
 
 // The text cut at LF; a last line without LF counts too.
 inline std::vector<std::string> TextLines(const std::string& text) {
@@ -34,10 +43,11 @@ inline std::vector<std::string> TextLines(const std::string& text) {
     return lines;
 }
 
-// A configuration text holds, in section "options", each key of the
-// configuration once, each directly below a comment line, and nothing else
-// but comments.
-inline void ExpectEveryKeyOnceBelowAComment(const std::string& text) {
+// A configuration text holds, in section "options", each of the keys once,
+// in their order, each directly below a comment line, and nothing else but
+// comments.
+inline void ExpectEveryKeyOnceBelowAComment(const std::string& text,
+                                            const std::vector<std::string>& expectedKeys = kConfigurationKeys) {
     std::vector<std::string> lines;
     for (std::string line : TextLines(text)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -59,7 +69,7 @@ inline void ExpectEveryKeyOnceBelowAComment(const std::string& text) {
         keys.push_back(line.substr(0, equals));
         EXPECT_TRUE(i > 0 && !lines[i - 1].empty() && lines[i - 1][0] == ';') << "no comment above " << line;
     }
-    EXPECT_EQ(keys, kConfigurationKeys);
+    EXPECT_EQ(keys, expectedKeys);
 }
 
 inline std::vector<uint8_t> GameSprite(const std::vector<std::string>& frameNames, int seed) {

@@ -84,9 +84,10 @@ std::vector<uint8_t> CheckerSprite() {
     return Sprite(40, 40, {g});
 }
 
-// The letters of the name, two groups, encoding 2.
+// The letters of the name, two groups (numbers 0 and 1), encoding 2.
 std::vector<uint8_t> LettersSprite() {
     std::vector<DefGroup> groups(2);
+    groups[1].Type = 1;
     const std::string word = "TOVREL";
     for (size_t i = 0; i < word.size(); ++i) {
         Canvas c(30, 42);

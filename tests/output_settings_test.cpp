@@ -1,0 +1,128 @@
+// The output settings end to end: keys "format" and "sheets" of Tovrel.ini
+// and the options --format and --sheets of the built tovrel-cli, which
+// override them, seen in the files a sprite job writes (or the configuration
+// error and its explanation).
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "support/game_support.h"
+#include "support/jobs_support.h"
+#include "support/test_support.h"
+#include "writers/defwriter.h"
+#include "writers/lodwriter.h"
+
+#ifdef TOVREL_CLI_PATH
+
+namespace tovrel {
+namespace {
+
+namespace tt = tovrel::testing;
+using Strings = std::vector<std::string>;
+
+struct OutputCase {
+    const char* name;
+    std::string keys;   // lines added to the options section
+    Strings args;       // before the entry
+    int status;
+    std::string lastLine;
+    std::string errorLine;  // standard error starts with it; "" for empty
+    Strings files;          // below the output root
+    friend void PrintTo(const OutputCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class OutputSettings : public ::testing::TestWithParam<OutputCase> {
+protected:
+    void SetUp() override {
+        writers::DefSprite sprite;
+        sprite.Palette = writers::TestPalette();
+        writers::DefFrame frame;
+        frame.Name = "a0.pcx";
+        frame.FullWidth = frame.Width = 4;
+        frame.FullHeight = frame.Height = 3;
+        frame.Pixels = tt::TestPicture(4, 3, 1);
+        sprite.Groups.push_back({0, {frame}});
+        writers::WriteLod(dir / "run/game/data/h3sprite.lod", {{"a.def", writers::WriteDef(sprite), false}});
+        tt::WriteFileText(dir / "run/objects.txt", "0\r\n");
+        tt::WriteFileText(dir / "scratch/.keep", "");
+    }
+    tt::TempDir dir;
+};
+
+TEST_P(OutputSettings, WritesWhatTheKeysAndOptionsSay) {
+    const OutputCase& c = GetParam();
+    tt::WriteFileText(dir / "run/Tovrel.ini", "[options]\r\nh3path=game\r\nspritelod=h3sprite.lod\r\n"
+                                              "objectslist=objects.txt\r\n" + c.keys);
+    Strings args{"--quiet", "--root", dir / "root"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    args.push_back("WholeH3spritelod");
+    const tt::ShellRun r = tt::RunCli(dir / "run", args, dir / "scratch/");
+    EXPECT_EQ(r.status, c.status) << r.out << r.err;
+    const Strings out = tt::TextLines(r.out);
+    EXPECT_EQ(out.empty() ? "" : out.back(), c.lastLine);
+    if (c.errorLine.empty()) {
+        EXPECT_EQ(r.err, "");
+    } else {
+        EXPECT_EQ(r.err.rfind(c.errorLine, 0), 0u) << r.err;
+        EXPECT_EQ(tt::TextLines(r.err).size(), c.status == 2 ? 2u : 1u) << r.err;
+    }
+    EXPECT_EQ(tt::PathExists(dir / "root") ? tt::ListTree(dir / "root") : Strings{}, c.files);
+    // Each file is what its name says.
+    for (const std::string& f : c.files) {
+        const std::vector<uint8_t> bytes = tt::ReadFileBytes(dir / "root/" + f);
+        ASSERT_GE(bytes.size(), 4u) << f;
+        const std::string start = f.ends_with(".bmp") ? "BM" : f.ends_with(".png") ? "\x89PNG" : "{";
+        EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(start.size())), start) << f;
+    }
+}
+
+const Strings kBmp{"h3sprite/a/a0.bmp"};
+const Strings kPng{"h3sprite/a/a0.png"};
+const Strings kPngAndSheet{"h3sprite/a.json", "h3sprite/a.png", "h3sprite/a/a0.png"};
+const Strings kBmpAndSheet{"h3sprite/a.json", "h3sprite/a.png", "h3sprite/a/a0.bmp"};
+const std::string kDone = "Tovrel - done !";
+const std::string kConfigError = "Tovrel - config error!";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OutputSettings,
+    ::testing::Values(
+        OutputCase{"NoKeys", "", {}, 0, kDone, "", kBmp},
+        OutputCase{"FormatBmp", "format=bmp\r\n", {}, 0, kDone, "", kBmp},
+        OutputCase{"FormatEmpty", "format=\r\n", {}, 0, kDone, "", kBmp},
+        OutputCase{"FormatPng", "format=png\r\n", {}, 0, kDone, "", kPng},
+        OutputCase{"FormatInCapitals", "format=PNG\r\n", {}, 0, kDone, "", kPng},
+        OutputCase{"FormatBlanksAroundTheValue", "format =  png \r\n", {}, 0, kDone, "", kPng},
+        OutputCase{"SheetsZero", "format=png\r\nsheets=0\r\n", {}, 0, kDone, "", kPng},
+        OutputCase{"SheetsOne", "format=png\r\nsheets=1\r\n", {}, 0, kDone, "", kPngAndSheet},
+        OutputCase{"SheetsWithBmpFrames", "sheets=1\r\n", {}, 0, kDone, "", kBmpAndSheet},
+        OutputCase{"FormatInvalid", "format=gif\r\n", {}, 3, kConfigError,
+                   "tovrel-cli: key \"format\" in Tovrel.ini is \"gif\", expected bmp or png\n", {}},
+        OutputCase{"FormatWithExtension", "format=.png\r\n", {}, 3, kConfigError,
+                   "tovrel-cli: key \"format\" in Tovrel.ini is \".png\", expected bmp or png\n", {}},
+        OutputCase{"SheetsInvalid", "sheets=yes\r\n", {}, 3, kConfigError,
+                   "tovrel-cli: key \"sheets\" in Tovrel.ini is \"yes\", expected 0 or 1\n", {}},
+        OutputCase{"SheetsTwo", "sheets=2\r\n", {}, 3, kConfigError,
+                   "tovrel-cli: key \"sheets\" in Tovrel.ini is \"2\", expected 0 or 1\n", {}},
+        OutputCase{"AlphaInvalid", "alpha=0,64\r\n", {}, 3, kConfigError,
+                   "tovrel-cli: key \"alpha\" in Tovrel.ini: 2 values, expected 8", {}},
+        OutputCase{"OptionPngOverridesIniBmp", "format=bmp\r\n", {"--format", "png"}, 0, kDone, "", kPng},
+        OutputCase{"OptionBmpOverridesIniPng", "format=png\r\n", {"--format=bmp"}, 0, kDone, "", kBmp},
+        OutputCase{"OptionSheetsOverridesIniZero", "format=png\r\nsheets=0\r\n", {"--sheets"}, 0, kDone, "",
+                   kPngAndSheet},
+        OutputCase{"OptionsWithoutKeys", "", {"--format", "png", "--sheets"}, 0, kDone, "", kPngAndSheet},
+        OutputCase{"OptionDoesNotMendAnInvalidKey", "format=gif\r\n", {"--format", "png"}, 3, kConfigError,
+                   "tovrel-cli: key \"format\" in Tovrel.ini is \"gif\"", {}},
+        OutputCase{"OptionInvalid", "", {"--format", "gif"}, 2, "",
+                   "tovrel-cli: option '--format' needs bmp or png, not 'gif'\n", {}},
+        OutputCase{"OptionIsLowerCaseOnly", "", {"--format", "PNG"}, 2, "",
+                   "tovrel-cli: option '--format' needs bmp or png, not 'PNG'\n", {}},
+        OutputCase{"OptionTakesTheNextWord", "", {"--format"}, 2, "",
+                   "tovrel-cli: option '--format' needs bmp or png, not 'WholeH3spritelod'\n", {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace tovrel
+
+#endif  // TOVREL_CLI_PATH

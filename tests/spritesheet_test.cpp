@@ -278,8 +278,8 @@ TEST(SpriteSheet, FramesPlacedBackByTheJsonGiveTheirBmpPictures) {
     for (size_t i = 0; i < run.names.size(); ++i) EXPECT_EQ(json["frames"][i]["filename"], Cp1252ToUtf8(run.names[i]));
     EXPECT_EQ(json["meta"]["frameTags"],
               nlohmann::json::parse(R"([{"name":"0","from":0,"to":2,"direction":"forward"},
-                                        {"name":"2","from":3,"to":5,"direction":"forward"},
-                                        {"name":"5","from":6,"to":7,"direction":"forward"}])"));
+                                        {"name":"1","from":3,"to":5,"direction":"forward"},
+                                        {"name":"2","from":6,"to":7,"direction":"forward"}])"));
 
     const auto chunks = testing::ReadPngChunks(run.png);
     ASSERT_FALSE(chunks.empty());

@@ -55,7 +55,7 @@ uint64_t ExportSpriteFrames(TKvDefWrapper& sprite, TBitmap& bitmap, const std::s
             SaveBytesToFile(folder + OutputComponent(name) + ".png", EncodePng(bitmap, *colours), paths);
         else
             bitmap.SaveToFile(folder + OutputComponent(name) + ".bmp", paths);
-        if (sheet) sheet->AddFrame(name, sprite.GroupNumber(sprite.GroupOfFrame(f)), sprite.FrameHeader(f), bitmap);
+        if (sheet) sheet->AddFrame(name, sprite.GroupOfFrame(f), sprite.FrameHeader(f), bitmap);
     }
 
     if (sheet && folderTried) {

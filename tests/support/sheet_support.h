@@ -90,7 +90,7 @@ inline SheetRun MakeSheetRun(const writers::DefSprite& sprite) {
         const TDefFrameHeader header = def.FrameHeader(i);
         if (i == 0) run.palette = SpritePngPalette(bitmap.Palette(), DefaultSpriteAlpha());
         run.names.push_back(def.GetFrameName(i));
-        sheet.AddFrame(def.GetFrameName(i), def.GroupNumber(def.GroupOfFrame(i)), header, bitmap);
+        sheet.AddFrame(def.GetFrameName(i), def.GroupOfFrame(i), header, bitmap);
 
         const DecodedBmp bmp = DecodeBmp(bitmap.EncodeBmp());
         RgbaPicture picture{bmp.width, bmp.height, {}};

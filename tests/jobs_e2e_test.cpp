@@ -267,9 +267,9 @@ TEST_P(OutputNameCollisions, TheLaterOutputReplacesTheEarlierUnderItsName) {
     std::vector<LodWriterEntry> entries;
     int seed = 0;
     for (const auto& [entry, frames] : c.sprites) {
-        std::vector<FrameSpec> specs;
-        for (const std::string& frame : frames) specs.push_back({frame, 1, 8, 6, 8, 6, 0, 0, ++seed});
-        entries.push_back({entry, Sprite(specs), false});
+        std::vector<FrameSpec> frameSpecs;
+        for (const std::string& frame : frames) frameSpecs.push_back({frame, 1, 8, 6, 8, 6, 0, 0, ++seed});
+        entries.push_back({entry, Sprite(frameSpecs), false});
     }
     WriteSprites(std::move(entries));
     EXPECT_EQ(ExportSpriteLod(state, frontEnd, WholeSpriteArchive), JobOutcome::Done);

@@ -135,7 +135,7 @@ std::optional<size_t> FindEntry(const std::vector<std::string>& entries, const s
 std::string ProgramFileName(const Arguments& args) {
     if (!args.root) return tovrel::platform::ProgramFileName();
     std::string root = tovrel::platform::FullPath(*args.root);
-    if (root.back() != '/' && root.back() != '\\') root += '/';
+    if (root.back() != '/' && root.back() != '\\') root += tovrel::platform::kPathSeparator;
     return root;
 }
 
@@ -191,6 +191,8 @@ int RunInit(const Arguments& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Standard output is compared byte for byte: "\n" stays one byte on every system.
+    tovrel::platform::UseBinaryStandardOutput();
     Arguments args;
     const std::string problem = Parse(std::vector<std::string>(argv + 1, argv + argc), args);
     if (!problem.empty()) return UsageError(problem);

@@ -93,7 +93,7 @@ void LoadConfiguration(ProgramState& state) {
 
 void ScanListsDir(ProgramState& state) {
     if (!platform::FolderExists(state.ListsDir)) return;
-    for (const std::string& name : platform::ListFolder(state.ListsDir, "*.*ll")) {
+    for (const std::string& name : platform::ListFolder(state.ListsDir, "*.*ll", platform::kAnyFileMask)) {
         if (state.ListFileNames.size() >= kMaxListFileNames) break;
         state.ListFileNames.push_back(CutTo255(name));
     }

@@ -17,7 +17,7 @@ std::string PathForMessage(const std::string& path) {
 }
 
 std::string FolderPart(const std::string& path) {
-    const size_t last = path.find_last_of("\\/");
+    const size_t last = path.find_last_of(platform::kFolderPartEnds);
     return last == std::string::npos ? std::string() : path.substr(0, last + 1);
 }
 

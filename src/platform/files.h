@@ -12,9 +12,20 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tovrel::platform {
+
+// The separator the OS writes in the paths it gives, and the characters that
+// end the folder part of a path (on Windows also the ":" of a drive).
+#ifdef _WIN32
+inline constexpr char kPathSeparator = '\\';
+inline constexpr std::string_view kFolderPartEnds = "\\/:";
+#else
+inline constexpr char kPathSeparator = '/';
+inline constexpr std::string_view kFolderPartEnds = "\\/";
+#endif
 
 // Access rights and share modes, with the values the program passes.
 inline constexpr uint32_t kGenericRead = 0x80000000u;
@@ -126,7 +137,7 @@ bool DeleteFile(const std::string& path);
 bool CreateFolder(const std::string& path);
 
 // The path resolved against the current folder, "." and ".." steps removed,
-// with "/" separators. A trailing separator is kept. Empty, with the last OS
+// with the OS's separators (and drive on Windows). A trailing separator is kept. Empty, with the last OS
 // error set, when the current folder cannot be had.
 std::string FullPath(const std::string& path);
 
@@ -134,9 +145,13 @@ std::string FullPath(const std::string& path);
 std::string ProgramFileName();
 
 // Names (without folder) of the entries of a folder whose names match a
-// pattern of "*" and "?" without regard to case, files and folders alike, in
-// the order the OS returns them; "." and ".." are never listed.
-std::vector<std::string> ListFolder(const std::string& folder, const std::string& pattern);
+// pattern of "*" and "?" without regard to case, in the order the OS returns
+// them; "." and ".." are never listed. The attribute mask selects as a folder
+// search does: an entry that is hidden, a system file or a folder is listed
+// only when the mask holds that attribute (the default, 63, lists all).
+inline constexpr uint32_t kAnyFileMask = 63;
+std::vector<std::string> ListFolder(const std::string& folder, const std::string& pattern,
+                                    uint32_t attributeMask = kAnyFileMask);
 
 // The calling thread's last OS error, and setting it.
 int LastOSError();
@@ -147,10 +162,11 @@ void SetLastOSErrorFileTooLarge();
 // and full stops removed.
 std::string OSErrorText(int code);
 
-// The path as the OS must see it: "\" turned into "/", runs of separators
+// The path as the OS must see it. On POSIX: "\" turned into "/", runs of separators
 // made one, each existing component found without regard to case when the
 // exact spelling is missing (the first other spelling in byte order); once a
-// component is missing, the rest stays as written.
+// component is missing, the rest stays as written. On Windows: "/" turned into
+// "\", and a path too long for the OS's plain form given in its "\\?\" form.
 std::string NativePath(const std::string& path);
 
 }  // namespace tovrel::platform

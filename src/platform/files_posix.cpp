@@ -563,17 +563,27 @@ std::string ProgramFileName() {
     return std::string(buffer, static_cast<size_t>(n));
 }
 
-std::vector<std::string> ListFolder(const std::string& folder, const std::string& pattern) {
+std::vector<std::string> ListFolder(const std::string& folder, const std::string& pattern, uint32_t attributeMask) {
     std::vector<std::string> names;
-    DIR* dir = ::opendir(NativePath(folder.empty() ? "." : folder).c_str());
+    const std::string native = NativePath(folder.empty() ? "." : folder);
+    DIR* dir = ::opendir(native.c_str());
     if (!dir) return names;
     while (dirent* e = ::readdir(dir)) {
         if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
-        if (WildcardMatch(pattern.c_str(), e->d_name)) names.emplace_back(e->d_name);
+        if (!WildcardMatch(pattern.c_str(), e->d_name)) continue;
+        // POSIX knows no hidden or system files; only folders can be left out.
+        if (!(attributeMask & kAttrDirectory)) {
+            Kind kind = KindOfEntry(e->d_type);
+            if (Settle(native + "/" + e->d_name, kind) == Kind::Folder) continue;
+        }
+        names.emplace_back(e->d_name);
     }
     ::closedir(dir);
     return names;
 }
+
+int IOErrorCode() { return EIO; }
+int DiskFullErrorCode() { return ENOSPC; }
 
 int LastOSError() { return errno; }
 void SetLastOSError(int code) { errno = code; }

@@ -1,8 +1,13 @@
-// Whether the program's standard streams lead to a terminal.
+// The program's standard streams.
 #pragma once
 
 namespace tovrel::platform {
 
+// Whether standard error leads to a terminal that can take a progress line
+// (a carriage return and the erase-line sequence).
 bool StandardErrorIsTerminal();
+
+// Standard output carries bytes as written: no line ends are translated.
+void UseBinaryStandardOutput();
 
 }  // namespace tovrel::platform

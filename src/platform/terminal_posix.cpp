@@ -6,4 +6,6 @@ namespace tovrel::platform {
 
 bool StandardErrorIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }
 
+void UseBinaryStandardOutput() {}  // POSIX never translates line ends
+
 }  // namespace tovrel::platform

@@ -1,6 +1,6 @@
 #include "platform/faults.h"
 
-#include <cerrno>
+#include "platform/files.h"
 
 namespace tovrel::platform {
 namespace {
@@ -18,9 +18,6 @@ thread_local ActiveFault storage;
 
 }  // namespace
 
-int IOErrorCode() { return EIO; }
-int DiskFullErrorCode() { return ENOSPC; }
-
 ScopedFault::ScopedFault(const Fault& fault) {
     storage = ActiveFault{fault, 0, 0};
     active = &storage;
@@ -36,7 +33,7 @@ bool FaultNow(FaultPoint point) {
     if (call < active->fault.skip) return false;
     if (active->fault.count >= 0 && call >= active->fault.skip + active->fault.count) return false;
     ++active->injected;
-    errno = active->fault.error != 0 ? active->fault.error : EIO;
+    SetLastOSError(active->fault.error != 0 ? active->fault.error : IOErrorCode());
     return true;
 }
 

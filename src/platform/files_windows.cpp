@@ -1,0 +1,253 @@
+// Windows implementation of the OS services: the ANSI file calls, the
+// thread's last error and the system's message table. The file system finds
+// names without regard to letter case by itself, so paths go to it as given
+// ("/" turned into "\", and the "\\?\" form for paths too long for the plain one).
+#include "platform/files.h"
+
+#include <windows.h>
+// The names of our services, not the header's macros for the A and W forms.
+#undef CreateFile
+#undef DeleteFile
+#undef GetFileAttributes
+#undef SetFileAttributes
+
+#include <algorithm>
+#include <climits>
+
+#include "platform/faults.h"
+
+namespace tovrel::platform {
+namespace {
+
+// Past this length a path is given in its "\\?\" form (a folder to be created
+// must leave room for an 8.3 name, hence less than MAX_PATH).
+constexpr size_t kLongPathFrom = MAX_PATH - 12;
+
+HANDLE NativeHandle(std::intptr_t native) { return reinterpret_cast<HANDLE>(native); }
+
+std::string WithBackslashes(std::string path) {
+    std::replace(path.begin(), path.end(), '/', '\\');
+    return path;
+}
+
+// What GetFullPathNameA gives, sized by its own answer; empty on failure.
+std::string FullPathName(const std::string& path) {
+    std::string full(MAX_PATH, '\0');
+    for (;;) {
+        const DWORD n = ::GetFullPathNameA(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+        if (n == 0) return std::string();
+        if (n < full.size()) {
+            full.resize(n);
+            return full;
+        }
+        full.resize(n + 1);
+    }
+}
+
+}  // namespace
+
+FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
+    if (this != &other) {
+        Close();
+        native_ = other.native_;
+        other.native_ = kNoFile;
+    }
+    return *this;
+}
+
+int64_t FileHandle::Read(void* buffer, int64_t count) {
+    if (FaultNow(FaultPoint::Read)) return -1;
+    int64_t done = 0;
+    auto* out = static_cast<char*>(buffer);
+    while (done < count) {
+        DWORD n = 0;
+        const DWORD chunk = static_cast<DWORD>(std::min<int64_t>(count - done, 1 << 30));
+        if (!::ReadFile(NativeHandle(native_), out + done, chunk, &n, nullptr)) return -1;
+        if (n == 0) break;  // the end of the file
+        done += n;
+    }
+    return done;
+}
+
+int64_t FileHandle::Write(const void* buffer, int64_t count) {
+    if (FaultNow(FaultPoint::Write)) return -1;
+    int64_t done = 0;
+    const auto* in = static_cast<const char*>(buffer);
+    while (done < count) {
+        DWORD n = 0;
+        const DWORD chunk = static_cast<DWORD>(std::min<int64_t>(count - done, 1 << 30));
+        if (!::WriteFile(NativeHandle(native_), in + done, chunk, &n, nullptr)) return -1;
+        if (n == 0) {
+            ::SetLastError(ERROR_WRITE_FAULT);
+            return -1;
+        }
+        done += n;
+    }
+    return done;
+}
+
+// WriteFileGather needs unbuffered, overlapped files: the pieces are written
+// one after the other instead (a BMP is two: its header and its pixels).
+int64_t FileHandle::WritePieces(std::span<const WritePiece> pieces) {
+    if (FaultNow(FaultPoint::Write)) return -1;
+    int64_t done = 0;
+    for (const WritePiece& piece : pieces) {
+        if (piece.size <= 0) continue;
+        const auto* in = static_cast<const char*>(piece.data);
+        int64_t written = 0;
+        while (written < piece.size) {
+            DWORD n = 0;
+            const DWORD chunk = static_cast<DWORD>(std::min<int64_t>(piece.size - written, 1 << 30));
+            if (!::WriteFile(NativeHandle(native_), in + written, chunk, &n, nullptr)) return -1;
+            if (n == 0) {
+                ::SetLastError(ERROR_WRITE_FAULT);
+                return -1;
+            }
+            written += n;
+        }
+        done += written;
+    }
+    return done;
+}
+
+bool FileHandle::Seek(int64_t position) {
+    LARGE_INTEGER to;
+    to.QuadPart = position;
+    return ::SetFilePointerEx(NativeHandle(native_), to, nullptr, FILE_BEGIN) != 0;
+}
+
+int64_t FileHandle::Length() const {
+    LARGE_INTEGER size;
+    if (!::GetFileSizeEx(NativeHandle(native_), &size)) return -1;
+    return static_cast<int64_t>(size.QuadPart);
+}
+
+bool FileHandle::Close() {
+    if (native_ == kNoFile) return false;
+    const DWORD saved = ::GetLastError();
+    const bool ok = ::CloseHandle(NativeHandle(native_)) != 0;
+    native_ = kNoFile;
+    if (ok && FaultNow(FaultPoint::Close)) return false;
+    if (ok) ::SetLastError(saved);
+    return ok;
+}
+
+// Nothing to remember: the file system matches letter case itself.
+struct PathCache::State {};
+
+PathCache::PathCache() : state_(std::make_unique<State>()) {}
+PathCache::~PathCache() = default;
+
+std::string PathCache::NativePath(const std::string& path) { return platform::NativePath(path); }
+
+FileHandle PathCache::CreateFile(const std::string& path, uint32_t access, uint32_t shareMode,
+                                 Disposition disposition) {
+    const HANDLE handle = ::CreateFileA(platform::NativePath(path).c_str(), access, shareMode, nullptr,
+                                        static_cast<DWORD>(disposition), FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return FileHandle();
+    return FileHandle(reinterpret_cast<std::intptr_t>(handle));
+}
+
+uint32_t PathCache::GetFileAttributes(const std::string& path) {
+    return ::GetFileAttributesA(platform::NativePath(path).c_str());
+}
+
+bool PathCache::SetFileAttributes(const std::string& path, uint32_t attributes) {
+    return ::SetFileAttributesA(platform::NativePath(path).c_str(), attributes) != 0;
+}
+
+bool PathCache::FileExists(const std::string& path) {
+    const uint32_t attributes = GetFileAttributes(path);
+    return attributes != kInvalidAttributes && !(attributes & kAttrDirectory);
+}
+
+bool PathCache::FolderExists(const std::string& path) {
+    const uint32_t attributes = GetFileAttributes(path);
+    return attributes != kInvalidAttributes && (attributes & kAttrDirectory);
+}
+
+bool PathCache::CreateFolder(const std::string& path) {
+    if (FaultNow(FaultPoint::CreateFolder)) return false;
+    return ::CreateDirectoryA(platform::NativePath(path).c_str(), nullptr) != 0;
+}
+
+std::string NativePath(const std::string& path) {
+    std::string native = WithBackslashes(path);
+    if (native.size() < kLongPathFrom || native.starts_with("\\\\?\\")) return native;
+    const std::string full = FullPathName(native);
+    if (full.empty()) return native;
+    if (full.starts_with("\\\\")) return "\\\\?\\UNC\\" + full.substr(2);  // a share: \\server\share
+    return "\\\\?\\" + full;
+}
+
+FileHandle CreateFile(const std::string& path, uint32_t access, uint32_t shareMode, Disposition disposition) {
+    return PathCache().CreateFile(path, access, shareMode, disposition);
+}
+
+uint32_t GetFileAttributes(const std::string& path) { return PathCache().GetFileAttributes(path); }
+
+bool SetFileAttributes(const std::string& path, uint32_t attributes) {
+    return PathCache().SetFileAttributes(path, attributes);
+}
+
+bool FileExists(const std::string& path) { return PathCache().FileExists(path); }
+
+bool FolderExists(const std::string& path) { return PathCache().FolderExists(path); }
+
+bool CreateFolder(const std::string& path) { return PathCache().CreateFolder(path); }
+
+bool DeleteFile(const std::string& path) { return ::DeleteFileA(NativePath(path).c_str()) != 0; }
+
+std::string FullPath(const std::string& path) {
+    // GetFullPathNameA makes nothing of the empty path; the current folder is what it means.
+    return FullPathName(path.empty() ? std::string(".\\") : WithBackslashes(path));
+}
+
+std::string ProgramFileName() {
+    std::string name(MAX_PATH, '\0');
+    for (;;) {
+        const DWORD n = ::GetModuleFileNameA(nullptr, name.data(), static_cast<DWORD>(name.size()));
+        if (n == 0) return std::string();
+        if (n < name.size()) {
+            name.resize(n);
+            return name;
+        }
+        name.resize(name.size() * 2);
+    }
+}
+
+std::vector<std::string> ListFolder(const std::string& folder, const std::string& pattern, uint32_t attributeMask) {
+    std::vector<std::string> names;
+    // A folder search leaves out what is hidden, a system file or a folder
+    // unless the mask asks for it.
+    const DWORD excluded = ~attributeMask & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_DIRECTORY);
+    WIN32_FIND_DATAA found;
+    const HANDLE search = ::FindFirstFileA(NativePath(folder + pattern).c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return names;
+    do {
+        const std::string name = found.cFileName;
+        if (name == "." || name == "..") continue;
+        if (found.dwFileAttributes & excluded) continue;
+        names.push_back(name);
+    } while (::FindNextFileA(search, &found));
+    ::FindClose(search);
+    return names;
+}
+
+int IOErrorCode() { return ERROR_IO_DEVICE; }
+int DiskFullErrorCode() { return ERROR_DISK_FULL; }
+
+int LastOSError() { return static_cast<int>(::GetLastError()); }
+void SetLastOSError(int code) { ::SetLastError(static_cast<DWORD>(code)); }
+void SetLastOSErrorFileTooLarge() { ::SetLastError(ERROR_FILE_TOO_LARGE); }
+
+std::string OSErrorText(int code) {
+    char buffer[256];
+    const DWORD n = ::FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                                     static_cast<DWORD>(code), 0, buffer, sizeof buffer, nullptr);
+    std::string text(buffer, n);
+    while (!text.empty() && (static_cast<unsigned char>(text.back()) <= 32 || text.back() == '.')) text.pop_back();
+    return text;
+}
+
+}  // namespace tovrel::platform

@@ -3,7 +3,7 @@
 # and runs every job on it with tovrel-cli.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-./scripts/setup.sh
+TOVREL_WINDOWS=no ./scripts/setup.sh  # the Windows toolchain is for the tests
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$(nproc)" --target tovrel-cli tovrel-mkdemo
 rm -rf demo

@@ -3,13 +3,26 @@
 set -euo pipefail
 packages=(build-essential cmake pkg-config zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev
           qt6-base-dev xvfb xauth clang libclang-rt-14-dev nlohmann-json3-dev libspng-dev time)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  SUDO=""
-  [ "$(id -u)" -ne 0 ] && SUDO="sudo"
-  $SUDO apt-get update -q
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
+# The Windows build: MinGW-w64 with zlib, GoogleTest's sources, and Wine to run it
+# (with its recommended libraries and fonts, which its windows and boxes need).
+windows_packages=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest wine wine64 fonts-wine)
+SUDO=""
+[ "$(id -u)" -ne 0 ] && SUDO="sudo"
+updated=no
+# install [apt-get options] -- packages: installs those that are missing.
+install() {
+  local options=()
+  while [ "$1" != "--" ]; do options+=("$1"); shift; done
+  shift
+  local missing=()
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  if [ $updated = no ]; then $SUDO apt-get update -q; updated=yes; fi
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q "${options[@]}" "${missing[@]}"
+}
+install --no-install-recommends -- "${packages[@]}"
+if [ "${TOVREL_WINDOWS:-yes}" = yes ]; then
+  install -- "${windows_packages[@]}"
 fi

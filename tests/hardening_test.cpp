@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
 
 #include "app/programstate.h"
 #include "common/exceptions.h"

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -100,7 +99,7 @@ TEST(WriteBytesToFile, ReplacesFilesReadOnlyOnesIncluded) {
     WriteBytesToFile(path, first.data(), 5);
     EXPECT_EQ(ReadFileBytes(dir / "out/deep/file.bin"), first);
 
-    ::chmod((dir / "out/deep/file.bin").c_str(), 0444);
+    ASSERT_TRUE(platform::SetFileAttributes(path, platform::kAttrReadOnly));
     const std::vector<uint8_t> second = {9};
     SaveBufferToFile(path, TByteDynArray(second));
     EXPECT_EQ(ReadFileBytes(dir / "out/deep/file.bin"), second);

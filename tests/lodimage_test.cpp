@@ -1,7 +1,6 @@
 // LOD images turned into bitmaps and BMP files.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
 
 #include <array>
 #include <climits>
@@ -13,6 +12,7 @@
 #include "common/exceptions.h"
 #include "lod/lod.h"
 #include "lod/lodimage.h"
+#include "platform/files.h"
 #include "support/test_support.h"
 #include "writers/lodimagewriter.h"
 
@@ -377,13 +377,11 @@ TEST_F(SaveBufferAsBitmap, WritesTheBmpIntoFoldersItCreates) {
 TEST_F(SaveBufferAsBitmap, ReplacesAReadOnlyFile) {
     const std::string path = dir_ / "ro.bmp";
     testing::WriteFileBytes(path, std::vector<uint8_t>(3000, 1));
-    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+    ASSERT_TRUE(tovrel::platform::SetFileAttributes(path, tovrel::platform::kAttrReadOnly));
     lod_.Buffer = Bytes(LodImage24(1, 1, Pattern(3)));
     tovrel::SaveBufferAsBitmap(lod_, path);
     EXPECT_EQ(testing::ReadFileBytes(path), ImageToBitmap(lod_.Buffer)->EncodeBmp());
-    struct stat st {};
-    ASSERT_EQ(::stat(path.c_str(), &st), 0);
-    EXPECT_TRUE(st.st_mode & S_IWUSR);
+    EXPECT_EQ(tovrel::platform::GetFileAttributes(path) & tovrel::platform::kAttrReadOnly, 0u);
 }
 
 TEST_F(SaveBufferAsBitmap, RefusedImageCreatesNothing) {

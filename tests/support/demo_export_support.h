@@ -61,7 +61,7 @@ inline DemoExport ExportDemoTwice(const TempDir& dir) {
     const std::string demo = dir / "demo/";
     const std::string scratch = dir / "scratch/";
     fs::create_directories(scratch);
-    const ShellRun made = RunShell(dir.Path(), ShellQuote(TOVREL_MKDEMO_PATH) + " demo", scratch);
+    const ShellRun made = RunProgram(dir.Path(), TOVREL_MKDEMO_PATH, {"demo"}, scratch);
     EXPECT_EQ(made.status, 0) << made.err;
     fs::create_directories(demo + "png");
     fs::rename(demo + "output", demo + "bmp");

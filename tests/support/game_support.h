@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support/jobs_support.h"
+#include "support/process.h"
 #include "support/test_support.h"
 #include "writers/defwriter.h"
 #include "writers/lodimagewriter.h"
@@ -115,13 +116,9 @@ inline std::string ReadText(const std::string& path) {
     return std::string(bytes.begin(), bytes.end());
 }
 
-struct ShellRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
+using ShellRun = ProgramRun;
 
-// Runs a shell command line in folder cwd, standard input empty; its output
+// Runs a POSIX shell command line in folder cwd, standard input empty; its output
 // is kept in files below scratch (a folder ending in "/").
 inline ShellRun RunShell(const std::string& cwd, const std::string& command, const std::string& scratch) {
     const std::string line = "cd " + ShellQuote(cwd) + " && " + command + " >" + ShellQuote(scratch + "out") + " 2>" +
@@ -136,9 +133,7 @@ inline ShellRun RunShell(const std::string& cwd, const std::string& command, con
 
 #ifdef TOVREL_CLI_PATH
 inline ShellRun RunCli(const std::string& cwd, const std::vector<std::string>& args, const std::string& scratch) {
-    std::string command = ShellQuote(TOVREL_CLI_PATH);
-    for (const std::string& a : args) command += " " + ShellQuote(a);
-    return RunShell(cwd, command, scratch);
+    return RunProgram(cwd, TOVREL_CLI_PATH, args, scratch);
 }
 #endif
 

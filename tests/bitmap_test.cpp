@@ -10,6 +10,7 @@
 #include "common/exceptions.h"
 #include "support/bitmap_support.h"
 #include "support/test_support.h"
+#include "support/os_errors.h"
 
 namespace tovrel {
 namespace {
@@ -328,8 +329,10 @@ TEST(Bitmap, SaveToFileFailureNamesTheFullPathAndTheReason) {
     };
     std::filesystem::create_directory(dir / "folder");
     const Case cases[] = {
-        {"missing\\out.bmp", "Cannot create file \"" + full + "/missing/out.bmp\". No such file or directory"},
-        {"folder", "Cannot create file \"" + full + "/folder\". Is a directory"},
+        {"missing\\out.bmp", "Cannot create file \"" + testing::OsPath(full + "/missing/out.bmp") + "\". " +
+                                testing::ErrorText(testing::kNoSuchFolder)},
+        {"folder", "Cannot create file \"" + testing::OsPath(full + "/folder") + "\". " +
+                       testing::ErrorText(testing::kIsAFolder)},
     };
     TBitmap bitmap = MakeBitmap(PF::pf24bit, 1, 1);
     for (const Case& c : cases) {

@@ -9,6 +9,7 @@
 #include "common/exceptions.h"
 #include "common/filebytes.h"
 #include "support/test_support.h"
+#include "support/os_errors.h"
 
 namespace tovrel {
 namespace {
@@ -33,8 +34,10 @@ TEST(SaveBytesToFile, FailureNamesTheFullPathAndTheReason) {
     };
     std::filesystem::create_directory(dir / "folder");
     const Case cases[] = {
-        {"missing\\out.png", "Cannot create file \"" + full + "/missing/out.png\". No such file or directory"},
-        {"folder", "Cannot create file \"" + full + "/folder\". Is a directory"},
+        {"missing\\out.png", "Cannot create file \"" + testing::OsPath(full + "/missing/out.png") + "\". " +
+                                testing::ErrorText(testing::kNoSuchFolder)},
+        {"folder", "Cannot create file \"" + testing::OsPath(full + "/folder") + "\". " +
+                       testing::ErrorText(testing::kIsAFolder)},
     };
     for (const Case& c : cases) {
         try {

@@ -204,6 +204,7 @@ TEST(GuideTest, ObjectListExamplesAreThreeLinesThatAgree) {
 
 // From nothing to BMP files, following the guide's own commands and files.
 TEST(GuideTest, WalkthroughRunsAsWritten) {
+    if (tt::kOnWindows) GTEST_SKIP() << "the guide's commands are written for a POSIX shell";
     tt::TempDir dir;
     const std::string home = dir / "home/";
     const std::string scratch = dir / "scratch/";

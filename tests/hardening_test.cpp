@@ -17,6 +17,7 @@
 #include "platform/faults.h"
 #include "platform/files.h"
 #include "support/jobs_support.h"
+#include "support/process.h"
 #include "support/test_support.h"
 #include "writers/defwriter.h"
 #include "writers/lodimagewriter.h"
@@ -239,10 +240,11 @@ TEST_F(HardeningTest, FailedWriteLeavesNoFileBehind) {
 }
 
 TEST_F(HardeningTest, NoFullPathWithoutACurrentFolder) {
+    if (tt::kOnWindows) GTEST_SKIP() << "Windows keeps the current folder from being removed";
     const std::filesystem::path before = std::filesystem::current_path();
     const std::string gone = dir / "gone";
     std::filesystem::create_directories(gone);
-    ASSERT_EQ(::chdir(gone.c_str()), 0);
+    std::filesystem::current_path(gone);
     std::filesystem::remove(gone);
     const std::string full = platform::FullPath("x\\y");
     const bool made = ForceFolder("x\\y\\");

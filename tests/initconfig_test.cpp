@@ -17,6 +17,7 @@
 #include "support/game_support.h"
 #include "support/jobs_support.h"
 #include "support/test_support.h"
+#include "support/os_errors.h"
 
 namespace tovrel {
 namespace {
@@ -99,9 +100,9 @@ TEST_F(InitTest, WritesAConfigurationThatStartsAndRunsEveryJob) {
     ASSERT_EQ(r.Outcome, InitOutcome::Written) << r.Problem;
     EXPECT_EQ(r.Notes, Strings{});
     ASSERT_EQ(r.Done.size(), 4u);
-    EXPECT_EQ(r.Done[0], "wrote " + run + "Tovrel.ini: game folder game, sprite archive H3Sprite.LOD, bitmap archive "
+    EXPECT_EQ(r.Done[0], "wrote " + tt::OsPath(run + "Tovrel.ini") + ": game folder game, sprite archive H3Sprite.LOD, bitmap archive "
                          "h3BITMAP.lod");
-    EXPECT_EQ(r.Done[1], "created the lists folder " + out + "lists/");
+    EXPECT_EQ(r.Done[1], "created the lists folder " + tt::OsPath(out + "lists/"));
     EXPECT_EQ(r.Done[2], "created objects.txt, an empty objects list");
     EXPECT_EQ(r.Done[3], "created objtypes.txt, an empty objects types list");
 
@@ -234,7 +235,7 @@ TEST_F(InitTest, KeepsExistingObjectListsAndListsFolder) {
     const InitResult r = Init("game");
     ASSERT_EQ(r.Outcome, InitOutcome::Written);
     EXPECT_EQ(Strings(r.Done.begin() + 1, r.Done.end()),
-              (Strings{"kept the lists folder " + out + "lists/", "kept objects.txt, the existing objects list",
+              (Strings{"kept the lists folder " + tt::OsPath(out + "lists/"), "kept objects.txt, the existing objects list",
                        "kept objtypes.txt, the existing objects types list"}));
     EXPECT_EQ(tt::ReadText(run + "objects.txt"), "1\r\ncircle.def 0 0 0 0 5 0\r\n");
     EXPECT_EQ(tt::ListTree(run), (Strings{"OBJTYPES.TXT", "Tovrel.ini", "game/data/h3bitmap.lod",
@@ -256,7 +257,7 @@ TEST_F(InitTest, ListsFolderThatCannotBeCreatedWritesNoConfiguration) {
     tt::WriteFileText(dir / "out", "a file where the program's folder must be");
     const InitResult r = Init("game");
     EXPECT_EQ(r.Outcome, InitOutcome::WriteFailed);
-    EXPECT_EQ(r.Problem.rfind("cannot create the lists folder " + out + "lists/: ", 0), 0u) << r.Problem;
+    EXPECT_EQ(r.Problem.rfind("cannot create the lists folder " + tt::OsPath(out + "lists/") + ": ", 0), 0u) << r.Problem;
     EXPECT_FALSE(tt::PathExists(run + "Tovrel.ini"));
 }
 
@@ -315,7 +316,8 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"GameFolderIsAFile", [](const std::string& r) { tt::WriteFileText(r + "file", "x"); }, "file",
                     InitOutcome::NoGameFolder, "there is no folder "},
         RefusalCase{"EmptyGameFolder", nullptr, "", InitOutcome::NoGameFolder, "the game folder's path"},
-        RefusalCase{"BlankAtTheEnd", [](const std::string& r) { tt::WriteGame(r + "game "); }, "game ",
+        // Windows holds no name that ends in a blank: there only the refusal is seen.
+        RefusalCase{"BlankAtTheEnd", [](const std::string& r) { if (!tt::kOnWindows) tt::WriteGame(r + "game "); }, "game ",
                     InitOutcome::NoGameFolder, "the game folder's path"},
         RefusalCase{"LineEndInThePath", nullptr, "ga\nme", InitOutcome::NoGameFolder, "the game folder's path"},
         RefusalCase{"PathTooLong", nullptr, std::string(255, 'g'), InitOutcome::NoGameFolder,
@@ -354,7 +356,7 @@ TEST_F(CliInitTest, InitThenTheEntriesAtOnceThenEveryJob) {
     EXPECT_EQ(init.err, "");
     const Strings done = tt::TextLines(init.out);
     ASSERT_EQ(done.size(), 4u) << init.out;
-    EXPECT_EQ(done[0].rfind("wrote " + run + "Tovrel.ini: game folder ../game, sprite archive H3SPRITE.LOD", 0), 0u);
+    EXPECT_EQ(done[0].rfind("wrote " + tt::OsPath(run + "Tovrel.ini") + ": game folder ../game, sprite archive H3SPRITE.LOD", 0), 0u);
 
     const tt::ShellRun list = Cli({"--root", "out"});
     EXPECT_EQ(list.status, 0);

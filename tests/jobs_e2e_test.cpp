@@ -17,6 +17,7 @@
 #include "common/exceptions.h"
 #include "jobs/exportjobs.h"
 #include "support/jobs_support.h"
+#include "support/process.h"
 #include "support/test_support.h"
 #include "writers/defwriter.h"
 #include "writers/lodimagewriter.h"
@@ -628,7 +629,10 @@ TEST_P(ArchiveJobs, HostileNamesStayBelowTheRoot) {
     // Lists whose names are made safe too: both go to the folder "_".
     Strings listed = {kind.output(".._.._X", ".._.._f"), kind.output("_etc_x", "_tmp_g")};
     std::sort(listed.begin(), listed.end());
-    for (const std::string& listName : {"." + kind.listExtension, "\x01" + kind.listExtension}) {
+    // Windows holds no file name with a control character.
+    Strings listNames = {"." + kind.listExtension};
+    if (!tt::kOnWindows) listNames.push_back("\x01" + kind.listExtension);
+    for (const std::string& listName : listNames) {
         tt::RecordingFrontEnd fe;
         const uint16_t list = AddList(listName, "..\\..\\X" + kind.extensionCaps + "\n/etc/x" + kind.extension + "\n");
         EXPECT_EQ(kind.run(state, fe, list), JobOutcome::Done);

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 
@@ -72,7 +72,10 @@ TEST(ForceFolder, CreatesEveryMissingLevel) {
     // An existing folder under another case is used, not doubled.
     EXPECT_TRUE(ForceFolder(dir / "A\\B\\new"));
     EXPECT_TRUE(fs::is_directory(dir / "a/b/new"));
-    EXPECT_FALSE(fs::exists(dir / "A"));
+    std::vector<std::string> top;
+    for (const auto& entry : fs::directory_iterator(dir.Path())) top.push_back(entry.path().filename().string());
+    std::sort(top.begin(), top.end());
+    EXPECT_EQ(top, (std::vector<std::string>{"a", "rel"}));
 }
 
 TEST(ForceFolder, FailsBelowAFileAndCreatesNothing) {

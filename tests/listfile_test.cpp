@@ -10,6 +10,7 @@
 #include "jobs/listname.h"
 #include "common/textfile.h"
 #include "support/test_support.h"
+#include "support/os_errors.h"
 
 namespace tovrel {
 namespace {
@@ -89,7 +90,8 @@ TEST(TextFile, OpenFailureNamesTheFullPath) {
         TextFile file("nothing.bll");
         FAIL();
     } catch (const EFOpenError& e) {
-        const std::string expected = "Cannot open file \"" + dir.Path() + "nothing.bll\". No such file or directory";
+        const std::string expected = "Cannot open file \"" + testing::OsPath(dir.Path() + "nothing.bll") + "\". " +
+                                     testing::ErrorText(testing::kNoSuchFile);
         EXPECT_EQ(std::string(e.what()), expected);
     }
 }

@@ -7,6 +7,7 @@
 #include "common/exceptions.h"
 #include "lod/lod.h"
 #include "support/test_support.h"
+#include "support/os_errors.h"
 #include "writers/lodwriter.h"
 
 using namespace tovrel;
@@ -201,7 +202,7 @@ TEST_F(LodTest, MissingArchiveAtExtractionRaisesOpenErrorAndKeepsBuffer) {
         lod.ExtractFile(0);
         ADD_FAILURE();
     } catch (const EFOpenError& e) {
-        EXPECT_EQ(e.Message().rfind("Cannot open file \"" + path + "\". ", 0), 0u) << e.Message();
+        EXPECT_EQ(e.Message().rfind("Cannot open file \"" + tovrel::testing::OsPath(path) + "\". ", 0), 0u) << e.Message();
     }
     EXPECT_EQ(lod.Buffer.Size(), 3u);
 }

@@ -14,6 +14,7 @@
 #include "lod/lodimage.h"
 #include "platform/files.h"
 #include "support/test_support.h"
+#include "support/os_errors.h"
 #include "writers/lodimagewriter.h"
 
 namespace tovrel {
@@ -404,7 +405,8 @@ TEST_F(SaveBufferAsBitmap, FolderThatCannotBeMadeFailsTheSave) {
         tovrel::SaveBufferAsBitmap(lod_, "blocker\\sub\\x.bmp");
         FAIL();
     } catch (const EFCreateError& e) {
-        EXPECT_EQ(std::string(e.what()), "Cannot create file \"" + full + "/blocker/sub/x.bmp\". Not a directory");
+        EXPECT_EQ(std::string(e.what()), "Cannot create file \"" + testing::OsPath(full + "/blocker/sub/x.bmp") + "\". " +
+                                          testing::ErrorText(testing::kNotAFolder));
     }
 }
 

@@ -11,6 +11,7 @@
 #include "common/exceptions.h"
 #include "platform/files.h"
 #include "support/test_support.h"
+#include "support/os_errors.h"
 
 namespace tovrel {
 namespace {
@@ -173,8 +174,8 @@ void ExpectOpenError(void (*load)(ProgramState&), const std::string& path, const
 TEST_F(ObjectListFiles, ListOverTheSizeLimitIsAnOpenError) {
     testing::WriteFileText(dir_ / "big.txt", "1\r\n");
     fs::resize_file(dir_ / "big.txt", kMaxObjectListFileSize + 1);  // sparse
-    ExpectOpenError(LoadObjectsList, "big.txt", "File too large");
-    ExpectOpenError(LoadObjectsTypesList, "big.txt", "File too large");
+    ExpectOpenError(LoadObjectsList, "big.txt", testing::ErrorText(testing::kFileTooLarge));
+    ExpectOpenError(LoadObjectsTypesList, "big.txt", testing::ErrorText(testing::kFileTooLarge));
 }
 
 TEST_F(ObjectListFiles, ListAtTheSizeLimitIsRead) {
@@ -188,7 +189,7 @@ TEST_F(ObjectListFiles, ListAtTheSizeLimitIsRead) {
 }
 
 TEST_F(ObjectListFiles, MissingListIsAnOpenError) {
-    ExpectOpenError(LoadObjectsList, "missing.txt", "No such file or directory");
+    ExpectOpenError(LoadObjectsList, "missing.txt", testing::ErrorText(testing::kNoSuchFile));
 }
 
 TEST_F(ObjectListFiles, UnreadableListIsAnOpenError) {

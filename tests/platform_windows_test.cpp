@@ -3,8 +3,7 @@
 // attribute mask, device names, and paths longer than the plain form allows.
 #include <gtest/gtest.h>
 
-#include <windows.h>
-
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -15,12 +14,16 @@
 #include "jobs/exportjobs.h"
 #include "platform/files.h"
 #include "platform/safename.h"
+#include "support/game_support.h"
 #include "support/jobs_support.h"
 #include "support/test_support.h"
+#include "writers/defwriter.h"
 #include "writers/lodimagewriter.h"
 #include "writers/lodwriter.h"
 
-// The names of the program's services, not the header's macros.
+// After the program's headers, so that its names stay its own; then the
+// header's macros for the A and W forms are dropped.
+#include <windows.h>
 #undef CreateFile
 #undef DeleteFile
 #undef GetFileAttributes
@@ -159,6 +162,7 @@ TEST(WindowsPaths, OutputsLongerThanThePlainFormWork) {
     std::vector<uint8_t> back(3);
     EXPECT_EQ(file.Read(back.data(), 3), 3);
     EXPECT_EQ(back, bytes);
+    file.Close();  // an open file cannot be removed
     EXPECT_TRUE(platform::DeleteFile(path));
 }
 

@@ -19,6 +19,7 @@
 #include "common/exceptions.h"
 #include "platform/files.h"
 #include "common/memini.h"
+#include "support/os_errors.h"
 #include "support/test_support.h"
 #include "writers/lodwriter.h"
 
@@ -196,8 +197,9 @@ TEST_F(FormTest, UnreadableListEndsStartUpInTheErrorBox) {
         FakeFrontEnd box;
         UformTovrel window(box, other / "exe/tovrel");
         window.FormCreate();
-        EXPECT_EQ(box.log, Strings{"errorbox:Cannot open file \"" + platform::FullPath(other / list) +
-                                   "\". File too large."});
+        const std::string message =
+            "Cannot open file \"" + platform::FullPath(other / list) + "\". " + tt::ErrorText(tt::kFileTooLarge);
+        EXPECT_EQ(box.log, Strings{"errorbox:" + ErrorBoxText(message)});
         EXPECT_EQ(box.Caption(), "Tovrel");
         EXPECT_EQ(box.entries, Strings{"ChooseList"});
         EXPECT_EQ(window.State().ObjectsCount, 0);  // the types list is read first

@@ -1,7 +1,8 @@
 // Windows implementation of the OS services: the ANSI file calls, the
 // thread's last error and the system's message table. The file system finds
-// names without regard to letter case by itself, so paths go to it as given
-// ("/" turned into "\", and the "\\?\" form for paths too long for the plain one).
+// names without regard to letter case by itself, so paths go to it as given,
+// "/" turned into "\"; a path too long for the ANSI calls goes to their wide
+// twins in the "\\?\" form.
 #include "platform/files.h"
 
 #include <windows.h>
@@ -19,8 +20,9 @@
 namespace tovrel::platform {
 namespace {
 
-// Past this length a path is given in its "\\?\" form (a folder to be created
-// must leave room for an 8.3 name, hence less than MAX_PATH).
+// Past this length a path goes to the wide call in its "\\?\" form (a
+// folder to be created must leave room for an 8.3 name, hence less than
+// MAX_PATH): the ANSI calls stop at MAX_PATH characters.
 constexpr size_t kLongPathFrom = MAX_PATH - 12;
 
 HANDLE NativeHandle(std::intptr_t native) { return reinterpret_cast<HANDLE>(native); }
@@ -30,18 +32,71 @@ std::string WithBackslashes(std::string path) {
     return path;
 }
 
-// What GetFullPathNameA gives, sized by its own answer; empty on failure.
-std::string FullPathName(const std::string& path) {
-    std::string full(MAX_PATH, '\0');
+// Between the ANSI code page, which the program's names are written in, and
+// the wide form of the long-path calls: the conversion the ANSI calls make.
+std::wstring Widened(const std::string& text) {
+    if (text.empty()) return std::wstring();
+    const int n = ::MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring wide(static_cast<size_t>(n), L'\0');
+    ::MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(), n);
+    return wide;
+}
+
+std::string Narrowed(const std::wstring& wide) {
+    if (wide.empty()) return std::string();
+    const int n = ::WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr,
+                                        nullptr);
+    std::string text(static_cast<size_t>(n), '\0');
+    ::WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), text.data(), n, nullptr, nullptr);
+    return text;
+}
+
+// GetFullPathNameW, sized by its own answer; empty on failure.
+std::wstring FullPathNameW(const std::wstring& path) {
+    std::wstring full(MAX_PATH, L'\0');
     for (;;) {
-        const DWORD n = ::GetFullPathNameA(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
-        if (n == 0) return std::string();
+        const DWORD n = ::GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+        if (n == 0) return std::wstring();
         if (n < full.size()) {
             full.resize(n);
             return full;
         }
         full.resize(n + 1);
     }
+}
+
+// What GetFullPathNameA gives, sized by its own answer; a path too long for
+// it goes through the wide call. Empty on failure, the last error set.
+std::string FullPathName(const std::string& path) {
+    std::string full(MAX_PATH, '\0');
+    const DWORD n = ::GetFullPathNameA(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    if (n > 0 && n < full.size()) {
+        full.resize(n);
+        return full;
+    }
+    if (n == 0 && path.size() < MAX_PATH) return std::string();
+    const std::wstring wide = FullPathNameW(Widened(path));
+    return wide.empty() ? std::string() : Narrowed(wide);
+}
+
+// A path as the calls take it: short ones as ANSI text for the ANSI calls,
+// long ones in the wide "\\?\" form (the file system does no "." or ".."
+// steps there, so the full path is made first).
+struct OsPath {
+    std::string ansi;
+    std::wstring wide;  // set for a long path only
+    bool Long() const { return !wide.empty(); }
+};
+
+OsPath ToOsPath(const std::string& path) {
+    OsPath os{WithBackslashes(path), {}};
+    if (os.ansi.size() < kLongPathFrom) return os;
+    std::wstring full = FullPathNameW(Widened(os.ansi));
+    if (full.empty()) return os;
+    if (full.starts_with(L"\\\\?\\")) os.wide = full;
+    else if (full.starts_with(L"\\\\")) os.wide = L"\\\\?\\UNC\\" + full.substr(2);  // a share: \\server\share
+    else os.wide = L"\\\\?\\" + full;
+    return os;
 }
 
 }  // namespace
@@ -142,18 +197,24 @@ std::string PathCache::NativePath(const std::string& path) { return platform::Na
 
 FileHandle PathCache::CreateFile(const std::string& path, uint32_t access, uint32_t shareMode,
                                  Disposition disposition) {
-    const HANDLE handle = ::CreateFileA(platform::NativePath(path).c_str(), access, shareMode, nullptr,
-                                        static_cast<DWORD>(disposition), FILE_ATTRIBUTE_NORMAL, nullptr);
+    const OsPath os = ToOsPath(path);
+    const DWORD how = static_cast<DWORD>(disposition);
+    const HANDLE handle =
+        os.Long() ? ::CreateFileW(os.wide.c_str(), access, shareMode, nullptr, how, FILE_ATTRIBUTE_NORMAL, nullptr)
+                  : ::CreateFileA(os.ansi.c_str(), access, shareMode, nullptr, how, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return FileHandle();
     return FileHandle(reinterpret_cast<std::intptr_t>(handle));
 }
 
 uint32_t PathCache::GetFileAttributes(const std::string& path) {
-    return ::GetFileAttributesA(platform::NativePath(path).c_str());
+    const OsPath os = ToOsPath(path);
+    return os.Long() ? ::GetFileAttributesW(os.wide.c_str()) : ::GetFileAttributesA(os.ansi.c_str());
 }
 
 bool PathCache::SetFileAttributes(const std::string& path, uint32_t attributes) {
-    return ::SetFileAttributesA(platform::NativePath(path).c_str(), attributes) != 0;
+    const OsPath os = ToOsPath(path);
+    return (os.Long() ? ::SetFileAttributesW(os.wide.c_str(), attributes)
+                      : ::SetFileAttributesA(os.ansi.c_str(), attributes)) != 0;
 }
 
 bool PathCache::FileExists(const std::string& path) {
@@ -168,16 +229,13 @@ bool PathCache::FolderExists(const std::string& path) {
 
 bool PathCache::CreateFolder(const std::string& path) {
     if (FaultNow(FaultPoint::CreateFolder)) return false;
-    return ::CreateDirectoryA(platform::NativePath(path).c_str(), nullptr) != 0;
+    const OsPath os = ToOsPath(path);
+    return (os.Long() ? ::CreateDirectoryW(os.wide.c_str(), nullptr) : ::CreateDirectoryA(os.ansi.c_str(), nullptr)) != 0;
 }
 
 std::string NativePath(const std::string& path) {
-    std::string native = WithBackslashes(path);
-    if (native.size() < kLongPathFrom || native.starts_with("\\\\?\\")) return native;
-    const std::string full = FullPathName(native);
-    if (full.empty()) return native;
-    if (full.starts_with("\\\\")) return "\\\\?\\UNC\\" + full.substr(2);  // a share: \\server\share
-    return "\\\\?\\" + full;
+    const OsPath os = ToOsPath(path);
+    return os.Long() ? Narrowed(os.wide) : os.ansi;
 }
 
 FileHandle CreateFile(const std::string& path, uint32_t access, uint32_t shareMode, Disposition disposition) {
@@ -196,7 +254,10 @@ bool FolderExists(const std::string& path) { return PathCache().FolderExists(pat
 
 bool CreateFolder(const std::string& path) { return PathCache().CreateFolder(path); }
 
-bool DeleteFile(const std::string& path) { return ::DeleteFileA(NativePath(path).c_str()) != 0; }
+bool DeleteFile(const std::string& path) {
+    const OsPath os = ToOsPath(path);
+    return (os.Long() ? ::DeleteFileW(os.wide.c_str()) : ::DeleteFileA(os.ansi.c_str())) != 0;
+}
 
 std::string FullPath(const std::string& path) {
     // GetFullPathNameA makes nothing of the empty path; the current folder is what it means.
@@ -222,7 +283,7 @@ std::vector<std::string> ListFolder(const std::string& folder, const std::string
     // unless the mask asks for it.
     const DWORD excluded = ~attributeMask & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_DIRECTORY);
     WIN32_FIND_DATAA found;
-    const HANDLE search = ::FindFirstFileA(NativePath(folder + pattern).c_str(), &found);
+    const HANDLE search = ::FindFirstFileA(WithBackslashes(folder + pattern).c_str(), &found);
     if (search == INVALID_HANDLE_VALUE) return names;
     do {
         const std::string name = found.cFileName;

@@ -7,7 +7,7 @@ namespace tovrel::platform {
 // (a carriage return and the erase-line sequence).
 bool StandardErrorIsTerminal();
 
-// Standard output carries bytes as written: no line ends are translated.
+// Standard output and error carry bytes as written: no line ends are translated.
 void UseBinaryStandardOutput();
 
 }  // namespace tovrel::platform

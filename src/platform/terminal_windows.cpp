@@ -20,7 +20,9 @@ bool StandardErrorIsTerminal() {
 
 void UseBinaryStandardOutput() {
     std::fflush(stdout);
+    std::fflush(stderr);
     ::_setmode(::_fileno(stdout), _O_BINARY);
+    ::_setmode(::_fileno(stderr), _O_BINARY);
 }
 
 }  // namespace tovrel::platform

@@ -1,9 +1,9 @@
 #include "support/test_support.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <stdexcept>
 
 namespace fs = std::filesystem;
@@ -11,9 +11,17 @@ namespace fs = std::filesystem;
 namespace tovrel::testing {
 
 TempDir::TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "tovrel-test-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern + "/";
+    // A random name, taken only when create_directory made the folder (it
+    // reports a name already taken): the same on POSIX and on Windows.
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const fs::path folder = fs::temp_directory_path() / ("tovrel-test-" + std::to_string(random()));
+        if (fs::create_directory(folder)) {
+            path_ = folder.string() + "/";
+            return;
+        }
+    }
+    throw std::runtime_error("cannot create a temporary folder");
 }
 
 TempDir::~TempDir() {

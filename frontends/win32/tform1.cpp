@@ -25,10 +25,10 @@ constexpr int kClientHeight = 22;
 // (Enter, Escape) send to the window.
 constexpr int kListId = 101;
 constexpr int kButtonId = 102;
-// The list's height when dropped down, beside its own 21 pixels: room for
-// about a dozen entries of 13 pixels.
+// The list's height closed, and what its drop-down part adds: room for
+// about a dozen entries.
+constexpr int kListHeight = 21;
 constexpr int kDropDownHeight = 160;
-constexpr int kItemHeight = 13;
 
 HINSTANCE Instance() { return ::GetModuleHandleA(nullptr); }
 
@@ -91,21 +91,25 @@ TForm1::~TForm1() = default;
 
 void TForm1::CreateControls() {
     // A pick list: the user chooses, never types.
-    list_ = CreateChild("COMBOBOX", "", CBS_DROPDOWNLIST | WS_VSCROLL, 0, 0, 161, 21 + kDropDownHeight, Handle(),
+    list_ = CreateChild("COMBOBOX", "", CBS_DROPDOWNLIST | WS_VSCROLL, 0, 0, 161, kListHeight + kDropDownHeight, Handle(),
                         kListId);
     button_ = CreateChild("BUTTON", "Start", BS_PUSHBUTTON, 160, 0, 75, 22, Handle(), kButtonId);
     if (font_) {
         for (HWND control : {list_, button_})
             ::SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
     }
-    // The closed list is 21 pixels high, whatever the font: its selection
-    // field is the rest once the list's edges are taken off.
-    RECT closed{};
-    ::GetWindowRect(list_, &closed);
-    const LRESULT field = ::SendMessageA(list_, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0);
-    if (field != CB_ERR)
-        ::SendMessageA(list_, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), field + 21 - (closed.bottom - closed.top));
-    ::SendMessageA(list_, CB_SETITEMHEIGHT, 0, kItemHeight);
+    // The closed list is 21 pixels high, whatever the font. Its height
+    // follows its selection field's, by a margin that differs between
+    // systems: the field is corrected by what the list still lacks.
+    LRESULT field = ::SendMessageA(list_, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0);
+    for (int attempt = 0; attempt < 3 && field != CB_ERR; ++attempt) {
+        RECT closed{};
+        ::GetWindowRect(list_, &closed);
+        const int lacking = kListHeight - (closed.bottom - closed.top);
+        if (lacking == 0) break;
+        field += lacking;
+        ::SendMessageA(list_, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), field);
+    }
     ::SendMessageA(list_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("ChooseList"));
     ::SendMessageA(list_, CB_SETCURSEL, 0, 0);
     focus_ = list_;

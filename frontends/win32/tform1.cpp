@@ -139,13 +139,13 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             const auto from = reinterpret_cast<HWND>(lParam);
             // The user chose an entry (with the mouse or the keys), also the
             // one already shown; CB_SETCURSEL from the program sends nothing.
-            if (from == list_ && from && HIWORD(wParam) == CBN_SELCHANGE) {
+            if (from == list_ && HIWORD(wParam) == CBN_SELCHANGE) {
                 const int index = static_cast<int>(::SendMessageA(list_, CB_GETCURSEL, 0, 0));
                 Guarded([&] { form_.CBlistsChange(index); });
                 return 0;
             }
             // The job runs inside the click, to its end: no repaint, no input meanwhile.
-            if (from == button_ && from && HIWORD(wParam) == BN_CLICKED) {
+            if (from == button_ && HIWORD(wParam) == BN_CLICKED) {
                 Guarded([&] { form_.BstartClick(); });
                 return 0;
             }
@@ -153,7 +153,7 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         }
         case WM_CLOSE: {
             // Every attempt to close the window runs the close prompt.
-            bool mayClose = false;  // a failing prompt keeps the window open
+            bool mayClose = false;  // the window stays when the logic itself fails
             Guarded([&] { mayClose = form_.FormClose(); });
             if (mayClose) ::DestroyWindow(window);
             return 0;

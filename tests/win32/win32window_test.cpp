@@ -306,6 +306,32 @@ TEST(Win32Window, ChoosingWithTheKeyboard) {
     EXPECT_EQ(int(f.form->Logic().State().SelectedItem), 1);
 }
 
+// The mouse through the list's own handling: a click drops the list down, a
+// click on the entry already shown chooses it again and resets the caption.
+TEST(Win32Window, ChoosingTheShownEntryWithTheMouse) {
+    Fixture f;
+    HWND list = f.form->CBlists();
+    f.Choose(2);
+    f.Start();
+    ASSERT_NE(f.Title(), "Tovrel");
+    ::SendMessageA(list, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(150, 10));
+    ::SendMessageA(list, WM_LBUTTONUP, 0, MAKELPARAM(150, 10));
+    ASSERT_TRUE(::SendMessageA(list, CB_GETDROPPEDSTATE, 0, 0));
+    COMBOBOXINFO info{};
+    info.cbSize = sizeof info;
+    ASSERT_TRUE(::GetComboBoxInfo(list, &info));
+    RECT item{};
+    ::SendMessageA(info.hwndList, LB_GETITEMRECT, 2, reinterpret_cast<LPARAM>(&item));
+    const LPARAM at = MAKELPARAM(item.left + 5, item.top + 3);
+    ::SendMessageA(info.hwndList, WM_MOUSEMOVE, 0, at);
+    ::SendMessageA(info.hwndList, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    ::SendMessageA(info.hwndList, WM_LBUTTONUP, 0, at);
+    EXPECT_FALSE(::SendMessageA(list, CB_GETDROPPEDSTATE, 0, 0));
+    EXPECT_EQ(f.Selected(), 2);
+    EXPECT_EQ(f.Title(), "Tovrel");
+    EXPECT_EQ(int(f.form->Logic().State().SelectedItem), 2);
+}
+
 // Start runs the chosen job inside the click; the caption shows the result.
 struct JobCase {
     const char* name;

@@ -1,0 +1,520 @@
+// The Win32 window driven as the user drives it, through its controls'
+// messages: start-up on small installations written into a scratch folder,
+// choices in the drop-down list, Start, the error box and the close prompt.
+// Dialogs and the web-address opener are answered by the test; the real
+// message boxes are answered from a second thread.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <atomic>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/test_support.h"
+#include "tform1.h"
+#include "win32dialogs.h"
+#include "writers/defwriter.h"
+#include "writers/lodwriter.h"
+
+namespace tt = tovrel::testing;
+using tovrel::CloseAnswer;
+using tovrel::win32::TForm1;
+using tovrel::win32::Win32Dialogs;
+using Strings = std::vector<std::string>;
+
+namespace {
+
+const Strings kChooseListOnly = {"ChooseList"};
+const Strings kReadyEntries = {"ChooseList", "Mapobjects", "WholeH3spritelod", "WholeH3bitmaplod", "a.sll"};
+constexpr const char* kConfigError = "Tovrel - config error!";
+const std::string kClosePromptText = std::string("Tovrel v0.1.1.00, ") + TOVREL_AUTHOR_CREDIT + "\rWish to visit " +
+                                     TOVREL_WEB_ADDRESS + " and get info or updates? ";
+const std::string kFailingObjectsList = "1\r\nabsent.def 0 0 0 0 5 0\r\n";
+
+std::string WindowText(HWND window) {
+    char text[512] = {};
+    ::GetWindowTextA(window, text, sizeof text);
+    return text;
+}
+
+// A window's rectangle in its parent's client coordinates.
+RECT RectInParent(HWND window) {
+    RECT rect{};
+    ::GetWindowRect(window, &rect);
+    ::MapWindowPoints(nullptr, ::GetParent(window), reinterpret_cast<POINT*>(&rect), 2);
+    return rect;
+}
+
+void ExpectRect(const RECT& rect, int left, int top, int width, int height) {
+    EXPECT_EQ(rect.left, left);
+    EXPECT_EQ(rect.top, top);
+    EXPECT_EQ(rect.right - rect.left, width);
+    EXPECT_EQ(rect.bottom - rect.top, height);
+}
+
+// What the window asked of its dialogs, and the answer the close prompt gives.
+struct DialogLog {
+    std::vector<std::pair<std::string, std::string>> errorBoxes;  // title, text
+    Strings closePrompts;
+    Strings opened;
+    HWND focusAtClosePrompt = nullptr;
+    CloseAnswer answer = CloseAnswer::No;
+    bool throwFromErrorBox = false;
+    bool throwFromClosePrompt = false;
+};
+
+Win32Dialogs Recording(DialogLog& log) {
+    Win32Dialogs d;
+    d.errorBox = [&log](HWND, const std::string& title, const std::string& text) {
+        log.errorBoxes.emplace_back(title, text);
+        if (log.throwFromErrorBox) throw std::runtime_error("error box failed");
+    };
+    d.closePrompt = [&log](HWND, const std::string& text) {
+        log.closePrompts.push_back(text);
+        log.focusAtClosePrompt = ::GetFocus();
+        if (log.throwFromClosePrompt) throw std::runtime_error("close prompt failed");
+        return log.answer;
+    };
+    d.openWebAddress = [&log](const std::string& address) { log.opened.push_back(address); };
+    return d;
+}
+
+enum class Setup { Ready, NoIni, NoObjectsList };
+
+// An installation in dir, which is also the current folder and the program's
+// folder: "Tovrel.ini", the objects list, and one list file in "lists".
+// The sprite archive (game/data/sprites.lod) is written by the tests that need it.
+void WriteInstallation(const tt::TempDir& dir, Setup setup, const std::string& objectsList) {
+    if (setup != Setup::NoIni)
+        tt::WriteFileText(dir / "Tovrel.ini",
+                          "[options]\r\nh3path=game\r\nspritelod=sprites.lod\r\nbitmaplod=bitmaps.lod\r\n"
+                          "objectslist=objects.txt\r\nlistsdir=lists\r\n");
+    if (setup != Setup::NoObjectsList) tt::WriteFileText(dir / "objects.txt", objectsList);
+    std::filesystem::create_directories(dir / "lists");
+    tt::WriteFileText(dir / "lists/a.sll", "one.def\r\n");
+}
+
+std::vector<uint8_t> OneFrameSprite() {
+    tovrel::writers::DefFrame frame;
+    frame.Name = "one.pcx";
+    frame.FullWidth = frame.Width = 4;
+    frame.FullHeight = frame.Height = 2;
+    frame.Pixels = {1, 2, 3, 4, 5, 6, 7, 8};
+    tovrel::writers::DefSprite sprite;
+    sprite.Width = 4;
+    sprite.Height = 2;
+    sprite.Palette = tovrel::writers::TestPalette();
+    sprite.Groups.push_back({0, {frame}});
+    return tovrel::writers::WriteDef(sprite);
+}
+
+// One installation with the window opened on it.
+struct Fixture {
+    explicit Fixture(Setup setup = Setup::Ready, const std::string& objectsList = "1\r\nobject.def 0 0 0 0 5 0\r\n",
+                     bool withSpriteArchive = false, std::optional<Win32Dialogs> dialogs = std::nullopt)
+        : current((WriteInstallation(dir, setup, objectsList), dir.Path())) {
+        if (withSpriteArchive) tovrel::writers::WriteLod(dir / "game/data/sprites.lod", {{"one.def", OneFrameSprite()}});
+        form.emplace(dir / "tovrel", dialogs ? *dialogs : Recording(log));
+        form->Show();
+    }
+
+    Strings Entries() const {
+        Strings entries;
+        const auto count = ::SendMessageA(form->CBlists(), CB_GETCOUNT, 0, 0);
+        for (WPARAM i = 0; i < static_cast<WPARAM>(count); ++i) {
+            std::string text(static_cast<size_t>(::SendMessageA(form->CBlists(), CB_GETLBTEXTLEN, i, 0)), '\0');
+            std::vector<char> buffer(text.size() + 1);
+            ::SendMessageA(form->CBlists(), CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(buffer.data()));
+            entries.emplace_back(buffer.data());
+        }
+        return entries;
+    }
+
+    int Selected() const { return static_cast<int>(::SendMessageA(form->CBlists(), CB_GETCURSEL, 0, 0)); }
+
+    // What the list does when the user picks entry index from its drop-down
+    // part, also the entry already shown: it selects it and notifies the window.
+    void Choose(int index) {
+        HWND list = form->CBlists();
+        ::SendMessageA(list, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+        ::SendMessageA(form->Handle(), WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(list), CBN_SELCHANGE),
+                       reinterpret_cast<LPARAM>(list));
+    }
+
+    void Start() { ::SendMessageA(form->Bstart(), BM_CLICK, 0, 0); }
+
+    // Closes as the frame's close button does; returns whether the window went.
+    bool Close() {
+        ::SendMessageA(form->Handle(), WM_CLOSE, 0, 0);
+        return !form->IsOpen();
+    }
+
+    std::string Title() const { return WindowText(form->Handle()); }
+
+    tt::TempDir dir;
+    tt::ScopedCurrentDir current;
+    DialogLog log;
+    std::optional<TForm1> form;
+};
+
+TEST(Win32Window, Design) {
+    Fixture f;
+    HWND window = f.form->Handle();
+    HWND list = f.form->CBlists();
+    HWND start = f.form->Bstart();
+    EXPECT_EQ(f.Title(), "Tovrel");
+
+    // The frame at 245, 77 around a client area of 236 x 22.
+    RECT client{};
+    ::GetClientRect(window, &client);
+    ExpectRect(client, 0, 0, 236, 22);
+    RECT outer{0, 0, 236, 22};
+    ::AdjustWindowRectEx(&outer, static_cast<DWORD>(::GetWindowLongPtrA(window, GWL_STYLE)), FALSE,
+                         static_cast<DWORD>(::GetWindowLongPtrA(window, GWL_EXSTYLE)));
+    RECT frame{};
+    ::GetWindowRect(window, &frame);
+    ExpectRect(frame, 245, 77, outer.right - outer.left, outer.bottom - outer.top);
+    EXPECT_TRUE(::GetWindowLongPtrA(window, GWL_STYLE) & WS_THICKFRAME);  // sizeable
+    EXPECT_EQ(::GetClassLongPtrA(window, GCLP_HBRBACKGROUND), static_cast<ULONG_PTR>(COLOR_BTNFACE + 1));
+
+    // The list: a pick list showing "ChooseList", with room to drop down.
+    ExpectRect(RectInParent(list), 0, 0, 161, 21);
+    EXPECT_EQ(::GetWindowLongPtrA(list, GWL_STYLE) & 0x3, CBS_DROPDOWNLIST);
+    EXPECT_EQ(f.Selected(), 0);
+    EXPECT_EQ(WindowText(list), "ChooseList");
+    RECT dropped{};
+    ::SendMessageA(list, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&dropped));
+    EXPECT_GE(dropped.bottom - dropped.top, 21 + 8 * ::SendMessageA(list, CB_GETITEMHEIGHT, 0, 0));
+
+    ExpectRect(RectInParent(start), 160, 0, 75, 22);
+    EXPECT_EQ(WindowText(start), "Start");
+
+    for (HWND control : {list, start}) {
+        EXPECT_TRUE(::IsWindowEnabled(control) && ::IsWindowVisible(control));
+        LOGFONTA font{};
+        const auto handle = reinterpret_cast<HFONT>(::SendMessageA(control, WM_GETFONT, 0, 0));
+        ASSERT_NE(handle, nullptr);
+        ASSERT_EQ(::GetObjectA(handle, sizeof font, &font), static_cast<int>(sizeof font));
+        EXPECT_EQ(font.lfHeight, -11);
+        EXPECT_STREQ(font.lfFaceName, "MS Sans Serif");
+    }
+
+    // Tab order: the list, then the button; the focus starts in the list.
+    EXPECT_EQ(::GetFocus(), list);
+    EXPECT_EQ(::GetNextDlgTabItem(window, list, FALSE), start);
+    EXPECT_EQ(::GetNextDlgTabItem(window, start, FALSE), list);
+}
+
+// The program's message loop: Tab moves the focus to Start, and an allowed
+// close ends the loop.
+TEST(Win32Window, MessageLoopTabsAndEndsOnClose) {
+    Fixture f;
+    HWND start = f.form->Bstart();
+    ::SetFocus(f.form->CBlists());
+    ::PostMessageA(f.form->CBlists(), WM_KEYDOWN, VK_TAB, 0);
+    ::PostMessageA(f.form->Handle(), WM_CLOSE, 0, 0);
+    EXPECT_EQ(tovrel::win32::RunMessageLoop(*f.form), 0);
+    EXPECT_FALSE(f.form->IsOpen());
+    ASSERT_EQ(f.log.closePrompts.size(), 1u);
+    EXPECT_EQ(f.log.focusAtClosePrompt, start);
+}
+
+struct StartUpCase {
+    const char* name;
+    Setup setup;
+    Strings entries;
+    std::string caption;
+};
+
+class Win32StartUp : public ::testing::TestWithParam<StartUpCase> {};
+
+TEST_P(Win32StartUp, FillsTheListAndSetsTheCaption) {
+    const StartUpCase& c = GetParam();
+    Fixture f(c.setup);
+    EXPECT_EQ(f.Entries(), c.entries);
+    EXPECT_EQ(f.Selected(), 0);
+    EXPECT_EQ(f.form->Caption(), c.caption);
+    EXPECT_EQ(f.Title(), c.caption);
+    EXPECT_TRUE(f.log.errorBoxes.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Win32StartUp,
+                         ::testing::Values(StartUpCase{"Ready", Setup::Ready, kReadyEntries, "Tovrel"},
+                                           StartUpCase{"NoIni", Setup::NoIni, kChooseListOnly, kConfigError},
+                                           StartUpCase{"NoObjectsList", Setup::NoObjectsList, kChooseListOnly,
+                                                       kConfigError}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Start before any choice does nothing, whatever the state.
+class Win32StartBeforeAnyChoice : public ::testing::TestWithParam<Setup> {};
+
+TEST_P(Win32StartBeforeAnyChoice, DoesNothing) {
+    Fixture f(GetParam());
+    const std::string caption = f.Title();
+    const auto files = tt::ListTree(f.dir.Path());
+    f.Start();
+    EXPECT_EQ(f.Title(), caption);
+    EXPECT_EQ(tt::ListTree(f.dir.Path()), files);
+    EXPECT_TRUE(f.log.errorBoxes.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Win32StartBeforeAnyChoice, ::testing::Values(Setup::Ready, Setup::NoIni),
+                         [](const auto& info) { return info.param == Setup::Ready ? "Ready" : "ConfigError"; });
+
+// Choosing any entry, also the one shown, records it and resets the caption.
+struct ChoiceCase {
+    const char* name;
+    Setup setup;
+    int runFirst;  // entry whose job sets a caption first, or -1
+    int choice;
+};
+
+class Win32Choosing : public ::testing::TestWithParam<ChoiceCase> {};
+
+TEST_P(Win32Choosing, ResetsTheCaption) {
+    const ChoiceCase& c = GetParam();
+    Fixture f(c.setup);
+    if (c.runFirst >= 0) {
+        f.Choose(c.runFirst);
+        f.Start();
+        ASSERT_NE(f.Title(), "Tovrel");
+    }
+    f.Choose(c.choice);
+    EXPECT_EQ(f.form->Caption(), "Tovrel");
+    EXPECT_EQ(f.Title(), "Tovrel");
+    EXPECT_EQ(int(f.form->Logic().State().SelectedItem), c.choice);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Win32Choosing,
+                         ::testing::Values(ChoiceCase{"ChooseListAfterConfigError", Setup::NoIni, -1, 0},
+                                           ChoiceCase{"SameEntryAfterItsResult", Setup::Ready, 2, 2},
+                                           ChoiceCase{"OtherEntryAfterAResult", Setup::Ready, 3, 1},
+                                           ChoiceCase{"ChooseListAfterAResult", Setup::Ready, 2, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The list's own keyboard handling notifies the window as a mouse choice does.
+TEST(Win32Window, ChoosingWithTheKeyboard) {
+    Fixture f;
+    ::SendMessageA(f.form->CBlists(), WM_KEYDOWN, VK_DOWN, 0);
+    EXPECT_EQ(f.Selected(), 1);
+    EXPECT_EQ(WindowText(f.form->CBlists()), "Mapobjects");
+    EXPECT_EQ(int(f.form->Logic().State().SelectedItem), 1);
+}
+
+// The mouse through the list's own handling: a click drops the list down, a
+// click on the entry already shown chooses it again and resets the caption.
+TEST(Win32Window, ChoosingTheShownEntryWithTheMouse) {
+    Fixture f;
+    HWND list = f.form->CBlists();
+    f.Choose(2);
+    f.Start();
+    ASSERT_NE(f.Title(), "Tovrel");
+    ::SendMessageA(list, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(150, 10));
+    ::SendMessageA(list, WM_LBUTTONUP, 0, MAKELPARAM(150, 10));
+    ASSERT_TRUE(::SendMessageA(list, CB_GETDROPPEDSTATE, 0, 0));
+    COMBOBOXINFO info{};
+    info.cbSize = sizeof info;
+    ASSERT_TRUE(::GetComboBoxInfo(list, &info));
+    RECT item{};
+    ::SendMessageA(info.hwndList, LB_GETITEMRECT, 2, reinterpret_cast<LPARAM>(&item));
+    const LPARAM at = MAKELPARAM(item.left + 5, item.top + 3);
+    ::SendMessageA(info.hwndList, WM_MOUSEMOVE, 0, at);
+    ::SendMessageA(info.hwndList, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    ::SendMessageA(info.hwndList, WM_LBUTTONUP, 0, at);
+    EXPECT_FALSE(::SendMessageA(list, CB_GETDROPPEDSTATE, 0, 0));
+    EXPECT_EQ(f.Selected(), 2);
+    EXPECT_EQ(f.Title(), "Tovrel");
+    EXPECT_EQ(int(f.form->Logic().State().SelectedItem), 2);
+}
+
+// Start runs the chosen job inside the click; the caption shows the result.
+struct JobCase {
+    const char* name;
+    bool spriteArchive;
+    int entry;
+    std::string caption;
+    std::string written;  // a file the job writes, or empty
+};
+
+class Win32StartRunsTheJob : public ::testing::TestWithParam<JobCase> {};
+
+TEST_P(Win32StartRunsTheJob, AndTheCaptionShowsItsResult) {
+    const JobCase& c = GetParam();
+    Fixture f(Setup::Ready, "0\r\n", c.spriteArchive);
+    f.Choose(c.entry);
+    f.Start();
+    EXPECT_EQ(f.form->Caption(), c.caption);
+    EXPECT_EQ(f.Title(), c.caption);
+    EXPECT_TRUE(f.log.errorBoxes.empty());
+    if (!c.written.empty()) {
+        EXPECT_TRUE(tt::PathExists(f.dir / c.written)) << c.written;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Win32StartRunsTheJob,
+    ::testing::Values(JobCase{"WholeSpriteArchiveMissing", false, 2, "Tovrel LOD error", ""},
+                      JobCase{"WholeBitmapArchiveMissing", false, 3, "Tovrel - LOD error", ""},
+                      JobCase{"WholeSpriteArchive", true, 2, "Tovrel - done !", "sprites/one/one.bmp"},
+                      JobCase{"SpriteList", true, 4, "Tovrel - done !", "a/one/one.bmp"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A map objects run that fails shows its exception in the error box titled
+// with the application title; the window stays as it was and the next Start
+// works the same way. The message ends in ")": no full stop is added.
+TEST(Win32Window, MapObjectsErrorBox) {
+    Fixture f(Setup::Ready, kFailingObjectsList, true);
+    f.Choose(1);
+    for (size_t run = 1; run <= 2; ++run) {
+        f.Start();
+        ASSERT_EQ(f.log.errorBoxes.size(), run);
+        EXPECT_EQ(f.log.errorBoxes.back().first, "Tovrel");
+        EXPECT_EQ(f.log.errorBoxes.back().second, "List index out of bounds (65535)");
+        EXPECT_EQ(f.Title(), "Tovrel");
+        EXPECT_TRUE(f.form->IsOpen() && ::IsWindowVisible(f.form->Handle()));
+    }
+}
+
+struct CloseCase {
+    const char* name;
+    CloseAnswer answer;
+    bool closes;
+    size_t opened;
+};
+
+class Win32ClosePrompt : public ::testing::TestWithParam<CloseCase> {};
+
+TEST_P(Win32ClosePrompt, DecidesWhetherTheWindowCloses) {
+    const CloseCase& c = GetParam();
+    Fixture f;
+    f.log.answer = c.answer;
+    HWND window = f.form->Handle();
+    EXPECT_EQ(f.Close(), c.closes);
+    EXPECT_EQ(::IsWindow(window) != FALSE, !c.closes);
+    ASSERT_EQ(f.log.closePrompts.size(), 1u);
+    EXPECT_EQ(f.log.closePrompts.front(), kClosePromptText);
+    ASSERT_EQ(f.log.opened.size(), c.opened);
+    if (c.opened) {
+        EXPECT_EQ(f.log.opened.front(), TOVREL_WEB_ADDRESS);
+    }
+    if (!c.closes) {  // every attempt asks again
+        f.log.answer = CloseAnswer::No;
+        EXPECT_TRUE(f.Close());
+        EXPECT_EQ(f.log.closePrompts.size(), 2u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Win32ClosePrompt,
+                         ::testing::Values(CloseCase{"Yes", CloseAnswer::Yes, true, 1},
+                                           CloseCase{"No", CloseAnswer::No, true, 0},
+                                           CloseCase{"Cancel", CloseAnswer::Cancel, false, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// No exception crosses the window procedure, even when the dialogs fail: the
+// window goes on, and a failing close prompt is shown in the error box; the
+// logic then lets the window close.
+TEST(Win32Window, FailingDialogs) {
+    Fixture f(Setup::Ready, kFailingObjectsList, true);
+    f.log.throwFromErrorBox = true;
+    f.Choose(1);
+    f.Start();
+    EXPECT_FALSE(f.log.errorBoxes.empty());
+    f.Choose(2);
+    f.Start();
+    EXPECT_EQ(f.Title(), "Tovrel - done !");
+
+    f.log.throwFromErrorBox = false;
+    f.log.throwFromClosePrompt = true;
+    EXPECT_TRUE(f.Close());
+    EXPECT_EQ(f.log.errorBoxes.back().second, "close prompt failed.");
+}
+
+// The real message boxes, answered from a second thread: it waits for the
+// box by its class and title, reads it, and presses one of its buttons.
+struct SeenBox {
+    std::string text;
+    std::vector<int> buttons;  // of IDOK, IDYES, IDNO, IDCANCEL, those the box has
+    HICON icon = nullptr;
+};
+
+// Looks for the box until stop is set or for at most ten seconds.
+std::thread AnswerBox(const std::string& title, int button, SeenBox& seen, const std::atomic<bool>& stop) {
+    return std::thread([title, button, &seen, &stop] {
+        for (int attempt = 0; attempt < 500 && !stop; ++attempt) {
+            HWND box = ::FindWindowA("#32770", title.c_str());
+            if (box && ::IsWindowVisible(box)) {
+                seen.text = WindowText(::GetDlgItem(box, 0xFFFF));  // the text's control
+                for (int id : {IDOK, IDYES, IDNO, IDCANCEL})
+                    if (::GetDlgItem(box, id)) seen.buttons.push_back(id);
+                ::EnumChildWindows(
+                    box,
+                    [](HWND child, LPARAM icon) -> BOOL {
+                        if ((::GetWindowLongPtrA(child, GWL_STYLE) & SS_TYPEMASK) != SS_ICON) return TRUE;
+                        *reinterpret_cast<HICON*>(icon) =
+                            reinterpret_cast<HICON>(::SendMessageA(child, STM_GETICON, 0, 0));
+                        return FALSE;
+                    },
+                    reinterpret_cast<LPARAM>(&seen.icon));
+                ::PostMessageA(box, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED),
+                               reinterpret_cast<LPARAM>(::GetDlgItem(box, button)));
+                return;
+            }
+            ::Sleep(20);
+        }
+    });
+}
+
+struct RealBoxCase {
+    const char* name;
+    bool closePrompt;  // else the error box of a failing Start
+    int button;
+    bool staysOpen;
+    size_t opened;
+};
+
+class Win32RealMessageBox : public ::testing::TestWithParam<RealBoxCase> {};
+
+TEST_P(Win32RealMessageBox, ShowsTheTextAndAnswers) {
+    const RealBoxCase& c = GetParam();
+    DialogLog log;
+    Win32Dialogs dialogs = tovrel::win32::DefaultWin32Dialogs();
+    dialogs.openWebAddress = Recording(log).openWebAddress;  // no browser in a test
+    Fixture f(Setup::Ready, kFailingObjectsList, true, dialogs);
+    if (!c.closePrompt) f.Choose(1);
+
+    SeenBox seen;
+    std::atomic<bool> stop = false;
+    std::thread answerer = AnswerBox(c.closePrompt ? "Information" : "Tovrel", c.button, seen, stop);
+    if (c.closePrompt)
+        f.Close();
+    else
+        f.Start();
+    stop = true;  // the box has gone, or never came
+    answerer.join();
+
+    if (c.closePrompt) {
+        EXPECT_EQ(seen.text, kClosePromptText);
+        EXPECT_EQ(seen.buttons, (std::vector<int>{IDYES, IDNO, IDCANCEL}));
+        EXPECT_EQ(seen.icon, ::LoadIconA(nullptr, reinterpret_cast<LPCSTR>(IDI_INFORMATION)));
+    } else {
+        EXPECT_EQ(seen.text, "List index out of bounds (65535)");
+        EXPECT_EQ(seen.buttons, std::vector<int>{IDOK});
+        EXPECT_EQ(seen.icon, ::LoadIconA(nullptr, reinterpret_cast<LPCSTR>(IDI_ERROR)));
+    }
+    EXPECT_EQ(f.form->IsOpen(), c.staysOpen);
+    EXPECT_EQ(log.opened.size(), c.opened);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Win32RealMessageBox,
+                         ::testing::Values(RealBoxCase{"CloseYes", true, IDYES, false, 1},
+                                           RealBoxCase{"CloseNo", true, IDNO, false, 0},
+                                           RealBoxCase{"CloseCancel", true, IDCANCEL, true, 0},
+                                           RealBoxCase{"ErrorBoxOk", false, IDOK, true, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

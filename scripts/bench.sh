@@ -42,7 +42,7 @@ while [ $# -gt 0 ]; do
   esac
 done
 
-./scripts/setup.sh
+TOVREL_WINDOWS=no ./scripts/setup.sh
 BUILD="$REPO/build-bench"
 cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DTOVREL_BUILD_TESTS=OFF -DTOVREL_BUILD_WINDOW=OFF >/dev/null
 cmake --build "$BUILD" -j"$(nproc)" --target tovrel-cli tovrel-mkbench tovrel-floor >/dev/null

@@ -12,7 +12,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ -z "${TOVREL_NO_BUILD:-}" ]; then
-  ./scripts/setup.sh
+  TOVREL_WINDOWS=no ./scripts/setup.sh
   cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
   cmake --build build -j"$(nproc)" --target tovrel-cli tovrel-mkdemo
 fi

@@ -8,7 +8,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 [ -f demo/Tovrel.ini ] || ./scripts/demo.sh
-./scripts/setup.sh
+TOVREL_WINDOWS=no ./scripts/setup.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$(nproc)" --target tovrel tovrel-screengrab
 cp build/frontends/window/tovrel demo/output/tovrel

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: the suite as shipped, the suite again
-# under AddressSanitizer and UndefinedBehaviorSanitizer, and every fuzz target
-# over its seeds and regression inputs.
+# under AddressSanitizer and UndefinedBehaviorSanitizer, every fuzz target
+# over its seeds and regression inputs, and the Windows build under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
@@ -22,5 +22,8 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
 
 echo "== Fuzz targets over their seeds and regression inputs"
 ./scripts/fuzz-replay.sh
+
+echo "== The Windows build under Wine"
+./scripts/test-windows.sh
 
 echo "Every test passed in $((SECONDS - start)) s."

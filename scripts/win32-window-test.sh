@@ -13,7 +13,7 @@ if [ $# -ge 1 ]; then
   exe="$1"
   shift
 else
-  "$root/scripts/setup.sh" --windows
+  "$root/scripts/setup.sh"
   cmake -S "$root" -B "$root/build-win" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
     -DCMAKE_BUILD_TYPE=Release -DTOVREL_BUILD_WINDOW=OFF -DTOVREL_BUILD_BENCH=OFF >/dev/null
   cmake --build "$root/build-win" -j2 --target tovrel_win32window_tests

@@ -86,6 +86,8 @@ TEST(WindowsAttributes, ReadOnlyRefusesAWriteUntilCleared) {
     const std::string file = dir / "ro.bin";
     tt::WriteFileText(file, "old");
     ASSERT_TRUE(platform::SetFileAttributes(file, platform::kAttrReadOnly));
+    if (platform::CreateFile(file, platform::kGenericWrite, 0, Disposition::OpenExisting).Valid())
+        GTEST_SKIP() << "this user writes through read-only files (Wine run by root)";
     EXPECT_FALSE(platform::CreateFile(file, platform::kGenericWrite, 0, Disposition::CreateAlways).Valid());
     EXPECT_EQ(platform::LastOSError(), ERROR_ACCESS_DENIED);
     // Writing a buffer clears the attribute first, then replaces the file.

@@ -52,9 +52,10 @@ cp -r "$work/linux" "$work/windows"
 entries=(Mapobjects WholeH3spritelod WholeH3bitmaplod sprites.sll images.bll)
 (cd "$work/linux" && for e in "${entries[@]}"; do "$root/build/frontends/cli/tovrel-cli" --root output "$e"; done) \
   >"$work/linux.out"
-(cd "$work/windows" && for e in "${entries[@]}"; do
-   WINEPREFIX="$root/build-win/wine-demo" WINEDEBUG=-all wine "$root/build-win/frontends/cli/tovrel-cli.exe" --root output "$e"
- done) >"$work/windows.out"
+export WINEPREFIX="$root/build-win/wine-demo" WINEDEBUG=-all
+[ -d "$WINEPREFIX" ] || { wineboot --init >/dev/null 2>&1; wineserver -w; } || true
+(cd "$work/windows" && for e in "${entries[@]}"; do wine "$root/build-win/frontends/cli/tovrel-cli.exe" --root output "$e"; done) \
+  >"$work/windows.out"
 diff "$work/linux.out" "$work/windows.out"
 diff -r "$work/linux/output" "$work/windows/output"
 echo "$(find "$work/windows/output" -type f | wc -l) files written, the same bytes and captions as on Linux"

@@ -84,7 +84,7 @@ TForm1::TForm1(std::string programFileName, Win32Dialogs dialogs)
                            frame.bottom - frame.top, nullptr, nullptr, Instance(), this))
         throw std::runtime_error("Cannot create the window");
     CreateControls();
-    Guarded([&] { form_.FormCreate(); });
+    RunGuarded(*this, [&] { form_.FormCreate(); });
 }
 
 TForm1::~TForm1() = default;
@@ -141,12 +141,12 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             // one already shown; CB_SETCURSEL from the program sends nothing.
             if (from == list_ && HIWORD(wParam) == CBN_SELCHANGE) {
                 const int index = static_cast<int>(::SendMessageA(list_, CB_GETCURSEL, 0, 0));
-                Guarded([&] { form_.CBlistsChange(index); });
+                RunGuarded(*this, [&] { form_.CBlistsChange(index); });
                 return 0;
             }
             // The job runs inside the click, to its end: no repaint, no input meanwhile.
             if (from == button_ && HIWORD(wParam) == BN_CLICKED) {
-                Guarded([&] { form_.BstartClick(); });
+                RunGuarded(*this, [&] { form_.BstartClick(); });
                 return 0;
             }
             break;
@@ -154,7 +154,7 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_CLOSE: {
             // Every attempt to close the window runs the close prompt.
             bool mayClose = false;  // the window stays when the logic itself fails
-            Guarded([&] { mayClose = form_.FormClose(); });
+            RunGuarded(*this, [&] { mayClose = form_.FormClose(); });
             if (mayClose) ::DestroyWindow(window);
             return 0;
         }
@@ -204,25 +204,6 @@ void TForm1::ShowErrorBox(const std::string& text) { dialogs_.errorBox(Handle(),
 CloseAnswer TForm1::AskClose(const std::string& text) { return dialogs_.closePrompt(Handle(), text); }
 
 void TForm1::OpenWebAddress(const std::string& address) { dialogs_.openWebAddress(address); }
-
-template <typename Handler>
-void TForm1::Guarded(Handler&& handler) noexcept {
-    try {
-        handler();
-    } catch (const std::exception& e) {
-        ShowLastResortErrorBox(e.what());
-    } catch (...) {
-        ShowLastResortErrorBox("Unknown exception");
-    }
-}
-
-void TForm1::ShowLastResortErrorBox(const std::string& message) noexcept {
-    try {
-        ShowErrorBox(ErrorBoxText(message));
-    } catch (...) {
-        // Nothing is left to show it with; the window goes on.
-    }
-}
 
 int RunMessageLoop(TForm1& form) {
     MSG message;

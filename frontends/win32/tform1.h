@@ -58,11 +58,6 @@ private:
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
     void CreateControls();
 
-    // Runs one handler of the logic. No exception may cross the window
-    // procedure: whatever still escapes the logic is shown in the error box.
-    template <typename Handler>
-    void Guarded(Handler&& handler) noexcept;
-    void ShowLastResortErrorBox(const std::string& message) noexcept;
 
     Win32Dialogs dialogs_;
     std::string caption_;

@@ -71,11 +71,12 @@ TForm1::TForm1(std::string programFileName, WindowDialogs dialogs, QWidget* pare
 
     // activated: the user chose an entry (with the mouse or the keyboard),
     // also the one already shown; programmatic changes do not count.
-    connect(&CBlists_, &QComboBox::activated, this, [this](int index) { Guarded([&] { form_.CBlistsChange(index); }); });
+    connect(&CBlists_, &QComboBox::activated, this,
+            [this](int index) { RunGuarded(*this, [&] { form_.CBlistsChange(index); }); });
     // The job runs inside the click, to its end: no repaint, no input meanwhile.
-    connect(&Bstart_, &QPushButton::clicked, this, [this] { Guarded([&] { form_.BstartClick(); }); });
+    connect(&Bstart_, &QPushButton::clicked, this, [this] { RunGuarded(*this, [&] { form_.BstartClick(); }); });
 
-    Guarded([&] { form_.FormCreate(); });
+    RunGuarded(*this, [&] { form_.FormCreate(); });
 }
 
 void TForm1::SetCaption(const std::string& caption) {
@@ -102,30 +103,11 @@ void TForm1::OpenWebAddress(const std::string& address) { dialogs_.openWebAddres
 
 void TForm1::closeEvent(QCloseEvent* event) {
     bool mayClose = false;  // a failing prompt keeps the window open
-    Guarded([&] { mayClose = form_.FormClose(); });
+    RunGuarded(*this, [&] { mayClose = form_.FormClose(); });
     if (mayClose)
         event->accept();
     else
         event->ignore();
-}
-
-template <typename Handler>
-void TForm1::Guarded(Handler&& handler) noexcept {
-    try {
-        handler();
-    } catch (const std::exception& e) {
-        ShowLastResortErrorBox(e.what());
-    } catch (...) {
-        ShowLastResortErrorBox("Unknown exception");
-    }
-}
-
-void TForm1::ShowLastResortErrorBox(const std::string& message) noexcept {
-    try {
-        ShowErrorBox(ErrorBoxText(message));
-    } catch (...) {
-        // Nothing is left to show it with; the window goes on.
-    }
 }
 
 }  // namespace tovrel::window

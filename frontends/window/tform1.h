@@ -46,11 +46,6 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    // Runs one handler of the logic. No exception may cross Qt's event loop:
-    // whatever still escapes the logic is shown in the error box here.
-    template <typename Handler>
-    void Guarded(Handler&& handler) noexcept;
-    void ShowLastResortErrorBox(const std::string& message) noexcept;
 
     WindowDialogs dialogs_;
     std::string caption_;

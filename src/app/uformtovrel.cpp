@@ -24,6 +24,14 @@ std::string ErrorBoxText(const std::string& message) {
     return text;
 }
 
+void ShowLastResortErrorBox(FrontEnd& frontEnd, const std::string& message) noexcept {
+    try {
+        frontEnd.ShowErrorBox(ErrorBoxText(message));
+    } catch (...) {
+        // Nothing is left to show it with; the window goes on.
+    }
+}
+
 std::string ClosePromptText() {
     return std::string("Tovrel v0.1.1.00, ") + TOVREL_AUTHOR_CREDIT + "\r" + "Wish to visit " + TOVREL_WEB_ADDRESS +
            " and get info or updates? ";

@@ -4,6 +4,7 @@
 // No exception leaves these handlers: whatever one raises goes to the error box.
 #pragma once
 
+#include <exception>
 #include <optional>
 #include <string>
 
@@ -56,6 +57,23 @@ private:
 // The error box's text: the message, with a full stop appended when its last
 // character sorts after ".".
 std::string ErrorBoxText(const std::string& message);
+
+// Shows a message in the error box; when even that fails, nothing more is tried.
+void ShowLastResortErrorBox(FrontEnd& frontEnd, const std::string& message) noexcept;
+
+// Runs one handler of a window's logic. No exception may cross a window
+// system's event loop: whatever still escapes the logic is shown in the
+// error box, and when even that fails the window goes on.
+template <typename Handler>
+void RunGuarded(FrontEnd& frontEnd, Handler&& handler) noexcept {
+    try {
+        handler();
+    } catch (const std::exception& e) {
+        ShowLastResortErrorBox(frontEnd, e.what());
+    } catch (...) {
+        ShowLastResortErrorBox(frontEnd, "Unknown exception");
+    }
+}
 
 // The close prompt: two lines separated by a single CR.
 std::string ClosePromptText();

@@ -506,22 +506,6 @@ bool PathCache::CreateFolder(const std::string& path) {
 
 std::string NativePath(const std::string& path) { return PathCache().NativePath(path); }
 
-FileHandle CreateFile(const std::string& path, uint32_t access, uint32_t shareMode, Disposition disposition) {
-    return PathCache().CreateFile(path, access, shareMode, disposition);
-}
-
-uint32_t GetFileAttributes(const std::string& path) { return PathCache().GetFileAttributes(path); }
-
-bool SetFileAttributes(const std::string& path, uint32_t attributes) {
-    return PathCache().SetFileAttributes(path, attributes);
-}
-
-bool FileExists(const std::string& path) { return PathCache().FileExists(path); }
-
-bool FolderExists(const std::string& path) { return PathCache().FolderExists(path); }
-
-bool CreateFolder(const std::string& path) { return PathCache().CreateFolder(path); }
-
 bool DeleteFile(const std::string& path) { return ::unlink(NativePath(path).c_str()) == 0; }
 
 std::string FullPath(const std::string& path) {

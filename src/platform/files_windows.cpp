@@ -238,22 +238,6 @@ std::string NativePath(const std::string& path) {
     return os.Long() ? Narrowed(os.wide) : os.ansi;
 }
 
-FileHandle CreateFile(const std::string& path, uint32_t access, uint32_t shareMode, Disposition disposition) {
-    return PathCache().CreateFile(path, access, shareMode, disposition);
-}
-
-uint32_t GetFileAttributes(const std::string& path) { return PathCache().GetFileAttributes(path); }
-
-bool SetFileAttributes(const std::string& path, uint32_t attributes) {
-    return PathCache().SetFileAttributes(path, attributes);
-}
-
-bool FileExists(const std::string& path) { return PathCache().FileExists(path); }
-
-bool FolderExists(const std::string& path) { return PathCache().FolderExists(path); }
-
-bool CreateFolder(const std::string& path) { return PathCache().CreateFolder(path); }
-
 bool DeleteFile(const std::string& path) {
     const OsPath os = ToOsPath(path);
     return (os.Long() ? ::DeleteFileW(os.wide.c_str()) : ::DeleteFileA(os.ansi.c_str())) != 0;

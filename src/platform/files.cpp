@@ -1,8 +1,18 @@
-// The free path services: each call asks a fresh PathCache, so that it sees
-// the disk as it is at that moment.
+// What both systems' implementations share: moving a file handle, and the
+// free path services (each call asks a fresh PathCache, so that it sees the
+// disk as it is at that moment).
 #include "platform/files.h"
 
 namespace tovrel::platform {
+
+FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
+    if (this != &other) {
+        Close();
+        native_ = other.native_;
+        other.native_ = kNoFile;
+    }
+    return *this;
+}
 
 FileHandle CreateFile(const std::string& path, uint32_t access, uint32_t shareMode, Disposition disposition) {
     return PathCache().CreateFile(path, access, shareMode, disposition);

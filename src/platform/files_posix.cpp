@@ -54,15 +54,6 @@ bool WildcardMatch(const char* pattern, const char* name) {
 
 }  // namespace
 
-FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
-    if (this != &other) {
-        Close();
-        native_ = other.native_;
-        other.native_ = kNoFile;
-    }
-    return *this;
-}
-
 namespace {
 
 int Descriptor(std::intptr_t native) { return static_cast<int>(native); }

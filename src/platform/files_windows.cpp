@@ -101,15 +101,6 @@ OsPath ToOsPath(const std::string& path) {
 
 }  // namespace
 
-FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
-    if (this != &other) {
-        Close();
-        native_ = other.native_;
-        other.native_ = kNoFile;
-    }
-    return *this;
-}
-
 int64_t FileHandle::Read(void* buffer, int64_t count) {
     if (FaultNow(FaultPoint::Read)) return -1;
     int64_t done = 0;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "support/test_support.h"
+#include "support/window_support.h"
 #include "tform1.h"
 #include "win32dialogs.h"
 #include "writers/defwriter.h"
@@ -84,34 +85,9 @@ Win32Dialogs Recording(DialogLog& log) {
     return d;
 }
 
-enum class Setup { Ready, NoIni, NoObjectsList };
-
-// An installation in dir, which is also the current folder and the program's
-// folder: "Tovrel.ini", the objects list, and one list file in "lists".
-// The sprite archive (game/data/sprites.lod) is written by the tests that need it.
-void WriteInstallation(const tt::TempDir& dir, Setup setup, const std::string& objectsList) {
-    if (setup != Setup::NoIni)
-        tt::WriteFileText(dir / "Tovrel.ini",
-                          "[options]\r\nh3path=game\r\nspritelod=sprites.lod\r\nbitmaplod=bitmaps.lod\r\n"
-                          "objectslist=objects.txt\r\nlistsdir=lists\r\n");
-    if (setup != Setup::NoObjectsList) tt::WriteFileText(dir / "objects.txt", objectsList);
-    std::filesystem::create_directories(dir / "lists");
-    tt::WriteFileText(dir / "lists/a.sll", "one.def\r\n");
-}
-
-std::vector<uint8_t> OneFrameSprite() {
-    tovrel::writers::DefFrame frame;
-    frame.Name = "one.pcx";
-    frame.FullWidth = frame.Width = 4;
-    frame.FullHeight = frame.Height = 2;
-    frame.Pixels = {1, 2, 3, 4, 5, 6, 7, 8};
-    tovrel::writers::DefSprite sprite;
-    sprite.Width = 4;
-    sprite.Height = 2;
-    sprite.Palette = tovrel::writers::TestPalette();
-    sprite.Groups.push_back({0, {frame}});
-    return tovrel::writers::WriteDef(sprite);
-}
+using tt::OneFrameSprite;
+using tt::Setup;
+using tt::WriteInstallation;
 
 // One installation with the window opened on it.
 struct Fixture {

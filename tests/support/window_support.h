@@ -1,0 +1,46 @@
+// What the tests of both windows (Qt and Win32) start from: a small
+// installation in the scratch folder and a one-frame sprite.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/test_support.h"
+#include "writers/defwriter.h"
+
+namespace tovrel::testing {
+
+enum class Setup { Ready, NoIni, NoObjectsList };
+
+// An installation in dir, which is also the current folder and the program's
+// folder: "Tovrel.ini", the objects list, and one list file in "lists".
+// The archives (game/data/sprites.lod, bitmaps.lod) are written by the tests
+// that need them.
+inline void WriteInstallation(const TempDir& dir, Setup setup, const std::string& objectsList) {
+    if (setup != Setup::NoIni)
+        WriteFileText(dir / "Tovrel.ini",
+                      "[options]\r\nh3path=game\r\nspritelod=sprites.lod\r\nbitmaplod=bitmaps.lod\r\n"
+                      "objectslist=objects.txt\r\nlistsdir=lists\r\n");
+    if (setup != Setup::NoObjectsList) WriteFileText(dir / "objects.txt", objectsList);
+    std::filesystem::create_directories(dir / "lists");
+    WriteFileText(dir / "lists/a.sll", "one.def\r\n");
+}
+
+// A sprite of one 4 x 2 frame, "one.pcx".
+inline std::vector<uint8_t> OneFrameSprite() {
+    writers::DefFrame frame;
+    frame.Name = "one.pcx";
+    frame.FullWidth = frame.Width = 4;
+    frame.FullHeight = frame.Height = 2;
+    frame.Pixels = {1, 2, 3, 4, 5, 6, 7, 8};
+    writers::DefSprite sprite;
+    sprite.Width = 4;
+    sprite.Height = 2;
+    sprite.Palette = writers::TestPalette();
+    sprite.Groups.push_back({0, {frame}});
+    return writers::WriteDef(sprite);
+}
+
+}  // namespace tovrel::testing

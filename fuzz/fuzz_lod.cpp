@@ -10,7 +10,9 @@
 #include "lod/lod.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const std::string path = "/tmp/tovrel-fuzz-lod-" + std::to_string(::getpid()) + ".lod";
+    // A memory-backed folder where there is one: each input is written as a file.
+    static const std::string folder = ::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+    static const std::string path = folder + "/tovrel-fuzz-lod-" + std::to_string(::getpid()) + ".lod";
     if (FILE* f = std::fopen(path.c_str(), "wb")) {
         std::fwrite(data, 1, size, f);
         std::fclose(f);

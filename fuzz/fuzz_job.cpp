@@ -2,26 +2,18 @@
 // input: the first byte chooses the job (sprite archive, bitmap archive or map
 // objects), the rest is the archive file. Nothing may be written outside the
 // output root, and no job may raise anything but the program's own errors.
-#include <unistd.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <string>
 
 #include "common/exceptions.h"
+#include "input_file.h"
 #include "jobs/exportjobs.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-void WriteFile(const fs::path& path, const uint8_t* data, size_t size) {
-    if (FILE* f = std::fopen(path.c_str(), "wb")) {
-        std::fwrite(data, 1, size, f);
-        std::fclose(f);
-    }
-}
 
 // A reporter that keeps nothing: the job's caption is not what is checked here.
 class SilentReporter final : public tovrel::JobReporter {
@@ -33,12 +25,13 @@ public:
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
-    static const fs::path base = fs::temp_directory_path() / ("tovrel-fuzz-job-" + std::to_string(::getpid()));
+    static const tovrel::fuzz::ScratchPath scratch("job");
+    const fs::path& base = scratch.path();
     fs::remove_all(base);
     fs::create_directories(base / "game" / "data");
     fs::create_directories(base / "out");
     const int job = data[0] % 3;
-    WriteFile(base / "game" / "data" / (job == 1 ? "h3bitmap.lod" : "h3sprite.lod"), data + 1, size - 1);
+    tovrel::fuzz::WriteInput(base / "game" / "data" / (job == 1 ? "h3bitmap.lod" : "h3sprite.lod"), data + 1, size - 1);
 
     tovrel::JobSettings settings;
     settings.ExeFolder = (base / "out").string() + "/";

@@ -1,21 +1,17 @@
 // Feeds arbitrary bytes to the list-file reader as a list file: every line is
 // read and cut as a sprite list and as a bitmap list would cut it.
-#include <unistd.h>
-
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
 #include "common/exceptions.h"
 #include "common/textfile.h"
+#include "input_file.h"
 #include "jobs/listname.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const std::string path = "/tmp/tovrel-fuzz-list-" + std::to_string(::getpid()) + ".sll";
-    if (FILE* f = std::fopen(path.c_str(), "wb")) {
-        std::fwrite(data, 1, size, f);
-        std::fclose(f);
-    }
+    static const tovrel::fuzz::ScratchPath scratch("list.sll");
+    const std::string path = scratch.path().string();
+    tovrel::fuzz::WriteInput(path, data, size);
     try {
         tovrel::TextFile list(path);
         size_t lines = 0;

@@ -12,6 +12,8 @@
 # from the writers' seeds and is kept for the next campaign. A finding is
 # written as fuzz-corpus/TARGET-findings/crash-... (or timeout-...): keep it in
 # fuzz/regressions/TARGET/ under the fault's name once it is fixed.
+# FUZZ_PROCESSES=N (default: one per core) shares the runs among N processes
+# that grow the one corpus; each one's log is fuzz-corpus/TARGET-N.log.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 target=$1 runs=$2 corpus=${3:-fuzz-corpus/$1}
@@ -27,7 +29,19 @@ seeds=$(mktemp -d)
 trap 'rm -rf "$seeds"' EXIT
 build-fuzzfast/fuzz/tovrel-fuzz-seeds "$seeds" >/dev/null
 cp -n "$seeds/$target"/* "$corpus"/ 2>/dev/null || true
-build-fuzzfast/fuzz/fuzz_"$target" -runs="$runs" -timeout=10 -print_final_stats=1 \
-  -artifact_prefix="$findings/" "$corpus" 2>&1 | grep -E "^#[0-9]+ +DONE|^stat::|^Done|ERROR|SUMMARY" || true
+processes=${FUZZ_PROCESSES:-$(nproc)}
+pids=()
+for n in $(seq "$processes"); do
+  build-fuzzfast/fuzz/fuzz_"$target" -runs=$(((runs + processes - 1) / processes)) -timeout=10 -print_final_stats=1 \
+    -artifact_prefix="$findings/" "$corpus" >"fuzz-corpus/$target-$n.log" 2>&1 &
+  pids+=($!)
+done
+status=0
+for pid in "${pids[@]}"; do wait "$pid" || status=$?; done
+for n in $(seq "$processes"); do
+  echo "== process $n"
+  grep -E "^#[0-9]+[[:space:]]+DONE|^stat::number_of_executed_units|^Done|ERROR|SUMMARY" "fuzz-corpus/$target-$n.log" || true
+done
 echo "== the corpus ($(find "$corpus" -type f | wc -l) inputs) under AddressSanitizer"
 build-fuzz/fuzz/fuzz_"$target" -runs=0 -timeout=10 "$corpus" 2>&1 | tail -n 2
+exit "$status"

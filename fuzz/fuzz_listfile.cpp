@@ -10,7 +10,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const tovrel::fuzz::ScratchPath scratch("list.sll");
-    const std::string path = scratch.path().string();
+    const std::string& path = scratch.path().native();
     tovrel::fuzz::WriteInput(path, data, size);
     try {
         tovrel::TextFile list(path);

@@ -9,7 +9,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const tovrel::fuzz::ScratchPath scratch("archive.lod");
-    const std::string path = scratch.path().string();
+    const std::string& path = scratch.path().native();
     tovrel::fuzz::WriteInput(path, data, size);
     tovrel::TLOD lod;
     lod.FileName = path;

@@ -4,9 +4,12 @@
 
 #include <fstream>
 #include <iterator>
+#include <string>
 
 namespace tovrel::testing {
 namespace {
+
+constexpr int kStartAttempts = 5;
 
 std::string Slurp(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -60,17 +63,37 @@ ProgramRun RunProgram(const std::string& cwd, const std::string& program, const 
     OwnedHandle out(Inheritable(scratch + "out", GENERIC_WRITE, CREATE_ALWAYS));
     OwnedHandle err(Inheritable(scratch + "err", GENERIC_WRITE, CREATE_ALWAYS));
     std::string line = Quoted(program);
-    for (const std::string& a : args) line += " " + Quoted(a);
+    for (const std::string& a : args) {
+        line += ' ';
+        line += Quoted(a);
+    }
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = in.get();
     startup.hStdOutput = out.get();
     startup.hStdError = err.get();
+    // Wine now and then fails to start a process when the host is short of
+    // a resource for a moment; a few tries tell that from a program that
+    // cannot start at all, whose error is then given in place of its output.
     PROCESS_INFORMATION process{};
-    if (!::CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, cwd.c_str(), &startup,
-                          &process))
+    DWORD startError = ERROR_SUCCESS;
+    for (int attempt = 1; attempt <= kStartAttempts; ++attempt) {
+        if (::CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, cwd.c_str(), &startup,
+                             &process)) {
+            startError = ERROR_SUCCESS;
+            break;
+        }
+        startError = ::GetLastError();
+        if (startError == ERROR_FILE_NOT_FOUND || startError == ERROR_PATH_NOT_FOUND ||
+            startError == ERROR_BAD_EXE_FORMAT || startError == ERROR_DIRECTORY)
+            break;
+        ::Sleep(100 * attempt);
+    }
+    if (startError != ERROR_SUCCESS) {
+        run.err = "could not start " + program + ": Windows error " + std::to_string(startError);
         return run;
+    }
     ::WaitForSingleObject(process.hProcess, INFINITE);
     DWORD status = 0;
     ::GetExitCodeProcess(process.hProcess, &status);

@@ -1,5 +1,7 @@
 #include "support/process.h"
 
+#include "platform/files.h"
+
 #include <windows.h>
 
 #include <fstream>
@@ -77,22 +79,18 @@ ProgramRun RunProgram(const std::string& cwd, const std::string& program, const 
     // a resource for a moment; a few tries tell that from a program that
     // cannot start at all, whose error is then given in place of its output.
     PROCESS_INFORMATION process{};
-    DWORD startError = ERROR_SUCCESS;
-    for (int attempt = 1; attempt <= kStartAttempts; ++attempt) {
+    for (int attempt = 1;; ++attempt) {
         if (::CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, cwd.c_str(), &startup,
-                             &process)) {
-            startError = ERROR_SUCCESS;
+                             &process))
             break;
+        const DWORD error = ::GetLastError();
+        const bool lasting = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
+                             error == ERROR_BAD_EXE_FORMAT || error == ERROR_DIRECTORY;
+        if (lasting || attempt == kStartAttempts) {
+            run.err = "could not start " + program + ": " + platform::OSErrorText(static_cast<int>(error));
+            return run;
         }
-        startError = ::GetLastError();
-        if (startError == ERROR_FILE_NOT_FOUND || startError == ERROR_PATH_NOT_FOUND ||
-            startError == ERROR_BAD_EXE_FORMAT || startError == ERROR_DIRECTORY)
-            break;
         ::Sleep(100 * attempt);
-    }
-    if (startError != ERROR_SUCCESS) {
-        run.err = "could not start " + program + ": Windows error " + std::to_string(startError);
-        return run;
     }
     ::WaitForSingleObject(process.hProcess, INFINITE);
     DWORD status = 0;

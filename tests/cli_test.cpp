@@ -182,7 +182,13 @@ TEST_P(CliStart, RunsTheEntrysJobAndEndsWithItsCaption) {
     }
     const CliRun r = Start(entry);
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err, "");  // no terminal: no progress line
+    // No terminal: no progress line; where the files went, when there are any.
+    if (GetParam().files.empty())
+        EXPECT_EQ(r.err, "");
+    else
+        EXPECT_EQ(r.err.rfind("tovrel-cli: note: wrote " + std::to_string(GetParam().files.size()) + " file", 0), 0u)
+            << r.err;
+    EXPECT_LE(Lines(r.err).size(), 1u) << r.err;
     EXPECT_EQ(Lines(r.out), Strings{GetParam().files.empty() ? "Tovrel" : "Tovrel - done !"});
     EXPECT_EQ(OutputBut(), GetParam().files);
 }
@@ -244,9 +250,14 @@ TEST_P(CliFailure, EndsWithItsCaptionAndStatus) {
     if (c.errorLine.empty()) {
         EXPECT_EQ(r.err, "");
     } else {
-        EXPECT_EQ(r.err.rfind(c.errorLine, 0), 0u) << r.err;
-        if (c.status != 2) {
-            EXPECT_EQ(Lines(r.err).size(), 1u) << r.err;  // the error box is one line
+        // The failure's own line, and each cause said once.
+        const Strings lines = Lines(r.err);
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.starts_with(c.errorLine); }))
+            << r.err;
+        for (size_t i = 0; i < lines.size(); ++i)
+            for (size_t j = i + 1; j < lines.size(); ++j) EXPECT_NE(lines[i], lines[j]) << r.err;
+        if (c.status == 2) {
+            EXPECT_EQ(r.err.rfind(c.errorLine, 0), 0u) << r.err;
         }
     }
     for (const std::string& p : tt::ListEverything(dir.Path()))
@@ -268,7 +279,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "tovrel-cli: Tovrel.ini is missing from the current folder \""},
         FailureCase{"NoObjectsList", [](CliTest& t) { std::filesystem::remove(t.run + "objects.txt"); }, {"1"}, 3,
                     "Tovrel - config error!",
-                    "tovrel-cli: the objects list \"objects.txt\" named by objectslist in Tovrel.ini does not exist"},
+                    "tovrel-cli: the objects list \""},
         FailureCase{"SpriteArchiveMissing", CliFailure::RemoveSprites, {"2"}, 1, "Tovrel LOD error",
                     "tovrel-cli: archive \""},
         FailureCase{"SpriteArchiveMissingForList", CliFailure::RemoveSprites, {"s.sll"}, 1, "Tovrel LOD error",
@@ -289,7 +300,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {"2"}, 1, "Tovrel - ERROR", "tovrel-cli: archive \""},
         FailureCase{"UpperCaseListEndingDoesNothing",
                     [](CliTest& t) { tt::WriteFileText(t.root + "lists/u.SLL", "a.def\r\n"); }, {"u.SLL"}, 0,
-                    "Tovrel", ""},
+                    "Tovrel", "tovrel-cli: warning: list \"u.SLL\""},
         FailureCase{"ListFolderEntryIsAFileError",
                     [](CliTest& t) { std::filesystem::create_directories(t.root + "lists/d.sll"); }, {"d.sll"}, 1,
                     "Tovrel - file error!", "tovrel-cli: the list file \""}),
@@ -298,7 +309,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(CliTest, HelpAndVersion) {
     const CliRun help = Cli({"--help"});
     EXPECT_EQ(help.status, 0);
-    EXPECT_EQ(help.out.rfind("Usage: tovrel-cli [--root DIR] [--quiet] [ENTRY]\n", 0), 0u) << help.out;
+    EXPECT_EQ(help.out.rfind("Usage: tovrel-cli [--root DIR] [--quiet] [--strict] [ENTRY]\n", 0), 0u) << help.out;
     const CliRun version = Cli({"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out.rfind("tovrel-cli ", 0), 0u) << version.out;
@@ -328,7 +339,8 @@ TEST_F(CliTest, ProgressLineOnlyOnATerminal) {
             EXPECT_EQ(tty, "");
         } else {
             EXPECT_EQ(tty.rfind("\r\x1b[Kh3sprite.lod 1/2 a.def", 0), 0u) << tty;
-            EXPECT_TRUE(tty.ends_with("b.def\r\x1b[K")) << tty;  // erased at the end
+            // Erased at the end, before where the files went is said.
+            EXPECT_NE(tty.find("b.def\r\x1b[Ktovrel-cli: note: wrote 2 files into"), std::string::npos) << tty;
         }
     }
 }

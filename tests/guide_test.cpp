@@ -227,7 +227,10 @@ TEST(GuideTest, WalkthroughRunsAsWritten) {
                                     " bash -e " + tt::ShellQuote(scratch + "step.sh"),
                                 scratch);
             ASSERT_EQ(last.status, 0) << last.out << last.err;
-            EXPECT_EQ(last.err, "");
+            // Where the files went and what the lists skipped, no error.
+            for (const std::string& line : tt::TextLines(last.err))
+                EXPECT_TRUE(line.starts_with("tovrel-cli: note: ") || line.starts_with("tovrel-cli: warning: "))
+                    << last.err;
             cwd = tt::TextLines(tt::ReadText(scratch + "cwd")).at(0) + "/";
         } else if (b.kind == "stdout") {
             EXPECT_EQ(last.out, Joined(b.lines, "\n"));

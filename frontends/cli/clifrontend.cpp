@@ -19,17 +19,28 @@ std::string Printable(const std::string& text, size_t width) {
 
 }  // namespace
 
-CliFrontEnd::CliFrontEnd(std::ostream& errors, bool showProgress) : errors_(errors), showProgress_(showProgress) {}
+CliFrontEnd::CliFrontEnd(std::ostream& errors, bool showProgress, bool quiet)
+    : errors_(errors), showProgress_(showProgress && !quiet), quiet_(quiet) {}
 
 void CliFrontEnd::ShowErrorBox(const std::string& text) {
-    EndProgress();
+    PrintDiagnostics();  // what led to it comes first
     errorBoxShown_ = true;
     errors_ << OneLine(text) << '\n' << std::flush;
 }
 
-void CliFrontEnd::ExplainFailure(const std::string& line) {
+void CliFrontEnd::PrintDiagnostics() {
     EndProgress();
-    errors_ << "tovrel-cli: " << Printable(OneLine(line), std::string::npos) << '\n' << std::flush;
+    for (const Diagnostic& d : log_.Take()) {
+        const char* label = "";
+        switch (d.Level) {
+            case DiagnosticLevel::Error: break;
+            case DiagnosticLevel::Warning: label = "warning: "; break;
+            case DiagnosticLevel::Note: label = "note: "; break;
+        }
+        if (quiet_ && d.Level != DiagnosticLevel::Error) continue;
+        errors_ << "tovrel-cli: " << label << Printable(OneLine(DiagnosticLine(d)), std::string::npos) << '\n';
+    }
+    errors_ << std::flush;
 }
 
 void CliFrontEnd::ShowProgress(const std::string& line) {

@@ -7,13 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "app/diagnosticlog.h"
 #include "app/frontend.h"
 
 namespace tovrel::cli {
 
 class CliFrontEnd final : public FrontEnd {
 public:
-    CliFrontEnd(std::ostream& errors, bool showProgress);
+    // quiet: errors only, no progress, warnings or notes.
+    CliFrontEnd(std::ostream& errors, bool showProgress, bool quiet = false);
 
     void SetCaption(const std::string& caption) override { caption_ = caption; }
     std::string Caption() const override { return caption_; }
@@ -24,10 +26,15 @@ public:
     CloseAnswer AskClose(const std::string& /*text*/) override { return CloseAnswer::No; }
     void OpenWebAddress(const std::string& /*address*/) override {}
     void ShowProgress(const std::string& line) override;
-    void ExplainFailure(const std::string& line) override;
+    void Report(const Diagnostic& diagnostic) override { log_.Add(diagnostic); }
 
     // Erases the progress line, if one is shown.
     void EndProgress();
+    // Writes what was reported since the last call, the same cause once, one
+    // line each: errors always, warnings and notes unless quiet.
+    void PrintDiagnostics();
+    // Warnings reported so far, each cause once (also those quiet kept back).
+    uint64_t WarningCount() const { return log_.WarningCount(); }
 
     // The drop-down entries by index, "ChooseList" first.
     const std::vector<std::string>& Entries() const { return entries_; }
@@ -36,6 +43,8 @@ public:
 private:
     std::ostream& errors_;
     bool showProgress_;
+    bool quiet_;
+    DiagnosticLog log_;
     bool progressShown_ = false;
     bool errorBoxShown_ = false;
     std::string caption_ = "Tovrel";  // the design caption, until start-up sets one

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/entryhelp.h"
 #include "app/initconfig.h"
 #include "app/uformtovrel.h"
 #include "clifrontend.h"
@@ -30,7 +31,7 @@ constexpr int kExitUsage = 2;
 constexpr int kExitConfig = 3;
 
 constexpr const char* kUsage =
-    "Usage: tovrel-cli [--root DIR] [--quiet] [ENTRY]\n"
+    "Usage: tovrel-cli [--root DIR] [--quiet] [--strict] [ENTRY]\n"
     "       tovrel-cli [--root DIR] --init GAMEFOLDER\n"
     "       tovrel-cli --help | --version\n"
     "\n"
@@ -41,7 +42,8 @@ constexpr const char* kUsage =
     "\n"
     "  --root DIR  output root and base of the lists folder, instead of the\n"
     "              program's folder\n"
-    "  --quiet     no progress line\n"
+    "  --quiet     errors only: no progress line, warnings or notes\n"
+    "  --strict    every warning is an error: exit status 1 when any was given\n"
     "  --format bmp|png  the files written, instead of Tovrel.ini's format\n"
     "  --sheets    a sprite sheet (PNG and JSON) beside each sprite's frames\n"
     "  --init GAMEFOLDER  writes Tovrel.ini into the current folder for that\n"
@@ -60,12 +62,16 @@ struct Arguments {
     std::optional<tovrel::OutputFormat> format;
     bool sheets = false;
     bool quiet = false;
+    bool strict = false;
     bool help = false;
     bool version = false;
 };
 
-int UsageError(const std::string& message) {
-    std::cerr << "tovrel-cli: " << message << "\n" << "Try 'tovrel-cli --help'.\n";
+// The usage error, the lines that explain it, and where to read more.
+int UsageError(const std::string& message, const std::vector<std::string>& explanation = {}) {
+    std::cerr << "tovrel-cli: " << message << "\n";
+    for (const std::string& line : explanation) std::cerr << "tovrel-cli: " << line << '\n';
+    std::cerr << "Try 'tovrel-cli --help'.\n";
     return kExitUsage;
 }
 
@@ -82,6 +88,8 @@ std::string Parse(const std::vector<std::string>& words, Arguments& args) {
             args.version = true;
         } else if (!optionsEnded && w == "--quiet") {
             args.quiet = true;
+        } else if (!optionsEnded && w == "--strict") {
+            args.strict = true;
         } else if (!optionsEnded && (w == "--root" || w.starts_with("--root="))) {
             std::string value;
             if (w == "--root") {
@@ -151,31 +159,45 @@ int ExitStatus(tovrel::RunOutcome outcome) {
     return kExitFailed;
 }
 
+// With --strict a run that gave warnings fails, and says why.
+int StrictStatus(const Arguments& args, const CliFrontEnd& frontEnd, int status) {
+    if (!args.strict || status != kExitOk || frontEnd.WarningCount() == 0) return status;
+    std::cerr << "tovrel-cli: --strict: " << frontEnd.WarningCount()
+              << (frontEnd.WarningCount() == 1 ? " warning" : " warnings") << " make this run fail\n";
+    return kExitFailed;
+}
+
 int Run(const Arguments& args) {
-    CliFrontEnd frontEnd(std::cerr, !args.quiet && tovrel::platform::StandardErrorIsTerminal());
-    tovrel::UformTovrel form(frontEnd, ProgramFileName(args));
+    CliFrontEnd frontEnd(std::cerr, tovrel::platform::StandardErrorIsTerminal(), args.quiet);
+    const std::string programFileName = ProgramFileName(args);
+    if (args.root && !tovrel::platform::FolderExists(programFileName))
+        frontEnd.Note("the output root \"" + programFileName +
+                      "\" (--root) does not exist yet: it is made when the first file is written");
+    tovrel::UformTovrel form(frontEnd, programFileName);
     form.FormCreate();
+    frontEnd.PrintDiagnostics();
     const tovrel::RunOutcome startUp = form.Outcome();
 
     if (!args.entry) {
         const auto& entries = frontEnd.Entries();
         for (size_t i = 0; i < entries.size(); ++i) std::cout << i << '\t' << entries[i] << '\n';
         std::cout << frontEnd.Caption() << std::endl;
-        return ExitStatus(startUp);
+        return StrictStatus(args, frontEnd, ExitStatus(startUp));
     }
     if (startUp != tovrel::RunOutcome::Done) {  // the start-up ended early; no job is run
         std::cout << frontEnd.Caption() << std::endl;
         return ExitStatus(startUp);
     }
     const std::optional<size_t> index = FindEntry(frontEnd.Entries(), *args.entry);
-    if (!index) return UsageError("unknown entry '" + *args.entry + "'");
+    if (!index)
+        return UsageError("unknown entry '" + *args.entry + "'", tovrel::ExplainUnknownEntry(form.State(), *args.entry));
 
     form.OverrideOutput(args.format, args.sheets ? std::optional<bool>(true) : std::nullopt);
     form.CBlistsChange(static_cast<int>(*index));
     form.BstartClick();
-    frontEnd.EndProgress();
+    frontEnd.PrintDiagnostics();
     std::cout << frontEnd.Caption() << std::endl;
-    return ExitStatus(form.Outcome());
+    return StrictStatus(args, frontEnd, ExitStatus(form.Outcome()));
 }
 
 // --init: what was done on standard output, notes and the problem on standard error.

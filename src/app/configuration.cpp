@@ -1,5 +1,6 @@
 #include "app/configuration.h"
 
+#include "app/configcheck.h"
 #include <string>
 
 #include "common/kvsysutils.h"
@@ -58,7 +59,8 @@ void LoadConfiguration(ProgramState& state) {
     state.ConfigOk = platform::FileExists(kConfigFileName);
     if (!state.ConfigOk) {
         state.ConfigProblem = std::string(kConfigFileName) + " is missing from the current folder \"" +
-                              PathForMessage(".") + "\"";
+                              PathForMessage(".") + "\": start Tovrel from the folder that holds it, or write one "
+                              "there with tovrel-cli --init GAMEFOLDER";
         return;
     }
 
@@ -73,7 +75,14 @@ void LoadConfiguration(ProgramState& state) {
 
     // A missing or empty section leaves ConfigOk set and every value empty;
     // the empty objects list path then names no file.
-    if (ini.SectionLineCount(kOptionsSection) == 0) return;
+    if (ini.SectionLineCount(kOptionsSection) == 0) {
+        state.ConfigProblem = std::string(kConfigFileName) + " in \"" + PathForMessage(".") +
+                              "\" holds no [options] section with settings: its first line must be [options], "
+                              "followed by the keys (see Tovrel.ini.example, or write a new one with "
+                              "tovrel-cli --init GAMEFOLDER)";
+        CheckConfiguration(ini, state);
+        return;
+    }
 
     auto read = [&ini](const char* key) { return ini.ReadString(kOptionsSection, key, std::string()); };
     state.H3Path = WithFinalBackslash(CutTo255(read("h3path")));
@@ -85,10 +94,10 @@ void LoadConfiguration(ProgramState& state) {
 
     if (!ReadOutputOptions(state, read)) {
         state.ConfigOk = false;
-        return;
+    } else {
+        ScanListsDir(state);
     }
-
-    ScanListsDir(state);
+    CheckConfiguration(ini, state);
 }
 
 void ScanListsDir(ProgramState& state) {

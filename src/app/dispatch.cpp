@@ -1,5 +1,6 @@
 #include "app/dispatch.h"
 
+#include "common/kvsysutils.h"
 #include "jobs/exportjobs.h"
 #include "platform/files.h"
 
@@ -17,7 +18,14 @@ JobOutcome RunListJob(const ProgramState& state, FrontEnd& frontEnd, size_t list
     // The list is looked for again at every Start: it may have gone, or come back.
     if (!platform::FileExists(state.ListsDir + name)) {
         frontEnd.SetCaption("Tovrel - file error!");
-        frontEnd.ExplainFailure("the list file \"" + state.ListsDir + name + "\" is gone");
+        const std::string path = state.ListsDir + name;
+        if (platform::FolderExists(path))
+            frontEnd.ExplainFailure("the list file \"" + PathForMessage(path) +
+                                    "\" is a folder, not a file: lists must be files");
+        else
+            frontEnd.ExplainFailure("the list file \"" + PathForMessage(path) +
+                                    "\" is gone since Tovrel started: put it back, or start again to see the lists "
+                                    "there now");
         return JobOutcome::Failed;
     }
     // The scan limits the names so that every list number stays below the markers.

@@ -115,14 +115,51 @@ ObjectsListContents ParseObjectsList(std::span<const uint8_t> bytes) {
     return list;
 }
 
+bool HasLfOnlyLineEnds(std::span<const uint8_t> bytes) {
+    bool lf = false;
+    for (uint8_t b : bytes) {
+        if (b == kCR) return false;
+        if (b == 10) lf = true;
+    }
+    return lf;
+}
+
+ObjectsListShape ShapeOfObjectsList(std::span<const uint8_t> bytes) {
+    ObjectsListShape shape;
+    uint64_t lines = 0;
+    bool lineOpen = false;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == kCR) {
+            ++lines;
+            ++i;  // as the reader does: the byte after a CR is skipped unseen
+            lineOpen = false;
+        } else {
+            if (lines == 0 && shape.CountLine.size() < kShortStringMax) shape.CountLine.push_back(static_cast<char>(bytes[i]));
+            lineOpen = true;
+        }
+    }
+    if (lineOpen) ++lines;
+    shape.ObjectLines = lines == 0 ? 0 : lines - 1;
+    return shape;
+}
+
 void LoadObjectsTypesList(ProgramState& state) {
-    state.TypeNames = ParseObjectsTypesList(ReadListFile(state.ObjectsTypesList));
+    const std::vector<uint8_t> bytes = ReadListFile(state.ObjectsTypesList);
+    state.TypeNames = ParseObjectsTypesList(bytes);
+    state.ListsFacts.TypesListPath = state.ObjectsTypesList;
+    state.ListsFacts.TypesListLfOnly = HasLfOnlyLineEnds(bytes);
 }
 
 void LoadObjectsList(ProgramState& state) {
-    ObjectsListContents list = ParseObjectsList(ReadListFile(state.ObjectsList));
+    const std::vector<uint8_t> bytes = ReadListFile(state.ObjectsList);
+    ObjectsListContents list = ParseObjectsList(bytes);
     state.ObjectsCount = list.ObjectsCount;
     state.MapObjects = std::move(list.MapObjects);
+    const ObjectsListShape shape = ShapeOfObjectsList(bytes);
+    state.ListsFacts.ObjectsListPath = state.ObjectsList;
+    state.ListsFacts.ObjectsListLfOnly = HasLfOnlyLineEnds(bytes);
+    state.ListsFacts.CountLine = shape.CountLine;
+    state.ListsFacts.ObjectLines = shape.ObjectLines;
 }
 
 }  // namespace tovrel

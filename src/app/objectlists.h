@@ -45,4 +45,13 @@ struct ObjectsListContents {
 };
 ObjectsListContents ParseObjectsList(std::span<const uint8_t> bytes);
 
+// Line ends of LF alone: the file holds an LF and no CR.
+bool HasLfOnlyLineEnds(std::span<const uint8_t> bytes);
+// Line 0 of an objects list as written, and how many lines follow it.
+struct ObjectsListShape {
+    std::string CountLine;
+    uint64_t ObjectLines = 0;
+};
+ObjectsListShape ShapeOfObjectsList(std::span<const uint8_t> bytes);
+
 }  // namespace tovrel

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "jobs/jobport.h"
 
@@ -18,6 +19,9 @@ struct ProgramState : JobSettings {
     // Why start-up ended in the configuration error: which file, key or
     // folder, and what was expected.
     std::string ConfigProblem;
+    // What start-up found odd in the configuration (unknown keys, empty
+    // archive names, a lists folder that is not there), in file order.
+    std::vector<Diagnostic> ConfigWarnings;
 
     // The drop-down entry chosen last.
     uint16_t SelectedItem = 0;

@@ -16,6 +16,19 @@ constexpr const char* kTitle = "Tovrel";
 constexpr const char* kConfigErrorCaption = "Tovrel - config error!";
 constexpr const char* kFixedEntries[] = {"Mapobjects", "WholeH3spritelod", "WholeH3bitmaplod"};
 
+// Why the objects list cannot be read, and what to do.
+std::string ObjectsListProblem(const std::string& path) {
+    const std::string where = "(key \"objectslist\" in " + std::string(kConfigFileName) + ", relative to the current folder \"" +
+                              PathForMessage(".") + "\")";
+    if (path.empty())
+        return "key \"objectslist\" in " + std::string(kConfigFileName) +
+               " is missing or empty: name the objects list there (tovrel-cli --init GAMEFOLDER writes an empty one)";
+    if (platform::FolderExists(path))
+        return "the objects list \"" + PathForMessage(path) + "\" " + where + " is a folder: name a file";
+    return "the objects list \"" + PathForMessage(path) + "\" " + where +
+           " does not exist: make it (it may hold just the line 0) or correct the key";
+}
+
 }  // namespace
 
 std::string ErrorBoxText(const std::string& message) {
@@ -64,16 +77,24 @@ void UformTovrel::RunStartUp() {
     LoadConfiguration(state_);
     if (state_.ConfigOk) {
         state_.ListsOk = platform::FileExists(state_.ObjectsTypesList);
-        if (state_.ListsOk) LoadObjectsTypesList(state_);
+        if (state_.ListsOk)
+            LoadObjectsTypesList(state_);
+        else if (!state_.ObjectsTypesList.empty())
+            state_.ConfigWarnings.push_back(
+                {DiagnosticLevel::Warning,
+                 "the objects types list \"" + PathForMessage(state_.ObjectsTypesList) +
+                     "\" (key \"objectstypeslist\" in " + kConfigFileName +
+                     ") does not exist, so Mapobjects names the type folders by their numbers",
+                 1,
+                 {}});
         // Only the objects list decides ListsOk.
         state_.ListsOk = platform::FileExists(state_.ObjectsList);
         if (state_.ListsOk)
             LoadObjectsList(state_);
-        else
-            state_.ConfigProblem = "the objects list \"" + state_.ObjectsList + "\" named by objectslist in " +
-                                   kConfigFileName + " does not exist (relative to the current folder \"" +
-                                   PathForMessage(".") + "\")";
+        else if (state_.ConfigProblem.empty())
+            state_.ConfigProblem = ObjectsListProblem(state_.ObjectsList);
     }
+    for (const Diagnostic& warning : state_.ConfigWarnings) frontEnd_.Report(warning);
     frontEnd_.SetApplicationTitle(kTitle);
     frontEnd_.SetCaption(kTitle);
     if (!state_.ConfigOk || !state_.ListsOk) {

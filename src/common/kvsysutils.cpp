@@ -12,8 +12,7 @@ void RaiseOSError() {
 }
 
 std::string PathForMessage(const std::string& path) {
-    const std::string full = platform::FullPath(path);
-    return full.empty() ? path : full;
+    return platform::DisplayPath(path);
 }
 
 std::string FolderPart(const std::string& path) {

@@ -20,7 +20,8 @@ std::string Trim(const std::string& text) {
     return text.substr(first, last - first);
 }
 
-// The text up to its first NUL, cut into lines at CR LF, LF and CR.
+// The text up to its first NUL, cut into lines at CR LF, LF and CR; a line's
+// number is its position from 1.
 std::vector<std::string> SplitLines(const ByteReader& text) {
     std::vector<std::string> lines;
     std::string line;
@@ -60,16 +61,20 @@ bool TMemIniFile::LoadFromFile(const std::string& fileName) {
 void TMemIniFile::SetText(std::span<const uint8_t> text) {
     sections_.clear();
     Section* current = nullptr;  // lines before the first section belong nowhere
+    size_t lineNumber = 0;
     for (const std::string& raw : SplitLines(ByteReader(text, RaiseStreamReadError))) {
+        ++lineNumber;
         const std::string line = Trim(raw);
         if (line.empty() || line.front() == ';') continue;
         if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
-            sections_.push_back(Section{Trim(line.substr(1, line.size() - 2)), {}});
+            sections_.push_back(Section{Trim(line.substr(1, line.size() - 2)), lineNumber, {}});
             current = &sections_.back();
             continue;
         }
         if (current == nullptr) continue;
         Line entry;
+        entry.lineNumber = lineNumber;
+        entry.text = line;
         const size_t equals = line.find('=');
         if (equals != std::string::npos) {
             entry.hasValue = true;

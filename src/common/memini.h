@@ -42,17 +42,24 @@ public:
     std::string ReadString(const std::string& section, const std::string& key,
                            const std::string& defaultValue) const;
 
-private:
+    // The file as read, for checking what it holds: every section in file
+    // order (also those a later one of the same name hides) and its lines.
+    // Line numbers count from 1, every line end of the text counted.
     struct Line {
+        size_t lineNumber = 0;
         bool hasValue = false;  // the line held "="
         std::string key;
         std::string value;
+        std::string text;  // the whole line, trimmed
     };
     struct Section {
         std::string name;
+        size_t lineNumber = 0;
         std::vector<Line> lines;
     };
+    const std::vector<Section>& Sections() const { return sections_; }
 
+private:
     const Section* FindSection(const std::string& name) const;
 
     std::vector<Section> sections_;

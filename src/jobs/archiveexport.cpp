@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "common/exceptions.h"
+#include "common/kvsysutils.h"
 #include "jobs/listname.h"
 #include "jobs/outputpath.h"
 #include "lod/lod.h"
@@ -16,11 +17,28 @@ enum class RunEnd { LodError, Done };
 
 struct RunResult {
     RunEnd end = RunEnd::Done;
-    uint64_t notWritten = 0;
+    OutputCount outputs;
 };
 
 std::string ProgressLine(std::string_view base, int64_t pass, int64_t passes, const std::string& name) {
     return std::string(base) + " " + std::to_string(pass + 1) + "/" + std::to_string(passes) + " " + name;
+}
+
+bool IsBlank(const std::string& line) {
+    return line.find_first_not_of(" \t\r\n") == std::string::npos;
+}
+
+// Why a list line named nothing: which letters it lacks, and where its names
+// belong when they are the other kind's.
+void WarnOfLineWithoutName(JobReporter& reporter, const std::string& at, const std::string& line,
+                           const ArchiveJobKind& kind) {
+    const bool sprites = kind.listLetters == kSpriteListLetters;
+    const std::string_view other = sprites ? kBitmapListLetters : kSpriteListLetters;
+    std::string text = at + "\"" + line + "\" names no " + (sprites ? "sprite" : "image") + " (a name holding \"" +
+                       std::string(kind.listLetters) + "\"), so it is skipped";
+    if (CutListName(line, other))
+        text += sprites ? ": image names belong in a .bll list" : ": sprite names belong in a .sll list";
+    reporter.Warn(text);
 }
 
 // One run. Everything it creates (reader, list file) is released when it
@@ -30,21 +48,25 @@ RunResult Run(const JobSettings& settings, JobReporter& reporter, uint16_t ListN
               ArchiveEntryExporter& exporter, std::string& where) {
     TLOD lod;
     lod.FileName = settings.H3Path + "data\\" + std::string(kind.archiveName);
-    if (!OpenExplained(lod, settings, reporter)) return {RunEnd::LodError, 0};
-    where = "archive \"" + lod.FileName + "\"";
+    if (!OpenExplained(lod, settings, reporter, kind.archiveKey)) return {RunEnd::LodError, {}};
+    const std::string archive = "archive \"" + PathForMessage(lod.FileName) + "\"";
+    where = archive;
 
     const bool listMode = ListNumber != kind.wholeArchiveMarker;
     std::optional<TextFile> list;
     std::string baseName(kind.archiveName);
+    std::string listShown;
     if (listMode) {
         if (ListNumber >= settings.ListFileNames.size()) throw ERangeError();
         baseName = settings.ListFileNames[ListNumber];
-        where = "list \"" + settings.ListsDir + baseName + "\"";
+        listShown = "list \"" + PathForMessage(settings.ListsDir + baseName) + "\"";
+        where = listShown;
         list.emplace(settings.ListsDir + baseName);
     }
     const std::string outputBase = settings.ExeFolder + OutputComponent(baseName) + "\\";
 
     RunResult result;
+    uint64_t selected = 0;
     const int64_t entries = lod.Count();
     // Passes 0 to N: in whole-archive mode pass i looks at entry i (pass N at
     // none); in list mode each pass reads one line, so at most N + 1 lines.
@@ -52,12 +74,21 @@ RunResult Run(const JobSettings& settings, JobReporter& reporter, uint16_t ListN
         std::string name;
         int64_t index = 0;
         if (listMode) {
-            where = "list \"" + settings.ListsDir + baseName + "\" line " + std::to_string(pass + 1);
+            const std::string at = listShown + " line " + std::to_string(pass + 1);
+            where = at;
             if (list->Eof()) break;
-            std::optional<std::string> cut = CutListName(list->ReadLine(), kind.listLetters);
-            if (!cut) continue;
+            const std::string line = list->ReadLine();
+            std::optional<std::string> cut = CutListName(line, kind.listLetters);
+            if (!cut) {
+                if (!IsBlank(line)) WarnOfLineWithoutName(reporter, at + ": ", line, kind);
+                continue;
+            }
             const int32_t found = lod.FindFile(*cut);
-            if (found < 0) continue;
+            if (found < 0) {
+                reporter.Warn(at + ": \"" + *cut + "\" is not in " + archive +
+                              ", so it is skipped: check the name's spelling");
+                continue;
+            }
             name = std::move(*cut);
             index = found;
         } else {
@@ -66,11 +97,22 @@ RunResult Run(const JobSettings& settings, JobReporter& reporter, uint16_t ListN
             if (!kind.selectsEntryName(name)) continue;
             index = pass;
         }
-        where = "archive \"" + lod.FileName + "\" entry \"" + name + "\"" +
-                (listMode ? " (list \"" + baseName + "\" line " + std::to_string(pass + 1) + ")" : "");
+        ++selected;
+        where = archive + " entry \"" + name + "\"" +
+                (listMode ? " (" + listShown + " line " + std::to_string(pass + 1) + ")" : "");
         reporter.ShowProgress(ProgressLine(baseName, pass, entries + (listMode ? 1 : 0), name));
-        result.notWritten += exporter.Export(lod, index, name, outputBase, reporter);
+        result.outputs += exporter.Export(lod, index, name, outputBase, reporter);
     }
+    if (selected == 0) {
+        if (listMode)
+            reporter.Warn(listShown + " names no entry of " + archive + ", so nothing was exported");
+        else
+            reporter.Warn(archive + " holds no " + (kind.listLetters == kSpriteListLetters ? "sprite" : "image") +
+                          " (an entry whose name ends in " +
+                          (kind.listLetters == kSpriteListLetters ? "def or DEF" : "pcx") +
+                          "), so nothing was exported: check that the key names the right archive");
+    }
+    if (result.outputs.Written > 0) NoteWritten(reporter, result.outputs.Written, outputBase);
     return result;
 }
 
@@ -81,23 +123,80 @@ std::string DoneCaption(uint64_t notWritten) {
     return std::string(kCaptionDone) + " (" + std::to_string(notWritten) + " not written)";
 }
 
-bool OpenExplained(TLOD& lod, const JobSettings& settings, JobReporter& reporter) {
+bool OpenExplained(TLOD& lod, const JobSettings& settings, JobReporter& reporter, std::string_view archiveKey) {
     try {
         lod.ReadIndex();  // what Open does, with the reason kept
         return true;
     } catch (...) {
-        if (!platform::FolderExists(settings.H3Path))
-            reporter.ExplainFailure("the game folder \"" + settings.H3Path + "\" named by h3path does not exist");
-        else
-            reporter.ExplainFailure("archive \"" + lod.FileName + "\": " + CurrentExceptionMessage());
+        const std::string reason = CurrentExceptionMessage();
+        const std::string archive = PathForMessage(lod.FileName);
+        if (!platform::FolderExists(settings.H3Path)) {
+            reporter.ExplainFailure("the game folder \"" + PathForMessage(settings.H3Path) +
+                                    "\" (key \"h3path\" in Tovrel.ini) does not exist: set h3path to the folder "
+                                    "that holds the game's data folder");
+        } else if (!platform::FolderExists(settings.H3Path + "data\\")) {
+            reporter.ExplainFailure("the game folder \"" + PathForMessage(settings.H3Path) +
+                                    "\" (key \"h3path\" in Tovrel.ini) has no data folder: set h3path to the "
+                                    "folder that holds the game's data folder");
+        } else if (!platform::FileExists(lod.FileName)) {
+            std::string archives;
+            for (const std::string& name : platform::ListFolder(settings.H3Path + "data\\", "*.lod"))
+                archives += (archives.empty() ? "" : ", ") + name;
+            reporter.ExplainFailure("archive \"" + archive + "\" does not exist: set key \"" +
+                                    std::string(archiveKey) + "\" in Tovrel.ini to one of the archives there (" +
+                                    (archives.empty() ? std::string("the data folder holds none") : archives) + ")");
+        } else {
+            reporter.ExplainFailure("archive \"" + archive + "\" cannot be read as a LOD archive (" + reason +
+                                    "): check key \"" + std::string(archiveKey) +
+                                    "\" in Tovrel.ini, or get a whole copy of the archive");
+        }
         return false;
     }
 }
 
+void WarnOfShortfall(const TLOD& lod, const std::string& entryName, JobReporter& reporter) {
+    const TLOD::Shortfall& missing = lod.LastShortfall();
+    if (missing.Missing == 0) return;
+    const std::string where = "archive \"" + PathForMessage(lod.FileName) + "\" entry \"" + entryName + "\": ";
+    const std::string bytes = std::to_string(missing.Missing) + " of its bytes ";
+    if (missing.StreamEnded)
+        reporter.Warn(where + "its compressed data end early, so " + bytes +
+                      "are missing and were exported as zeros: the archive is damaged; get a whole copy of it");
+    else
+        reporter.Warn(where + bytes + "lie past the end of the archive file and were exported as zeros: the "
+                      "archive is cut short (a broken download or copy); get a whole copy of it");
+}
+
+void NoteWritten(JobReporter& reporter, uint64_t files, const std::string& folder) {
+    reporter.Note("wrote " + std::to_string(files) + (files == 1 ? " file" : " files") + " into \"" +
+                  PathForMessage(folder) + "\"");
+}
+
+// The first folder on the way to `folder` that does not exist: the one that
+// could not be made, whatever lies below it.
+std::string FirstMissingFolder(const std::string& folder) {
+    std::string path = platform::FullPath(folder);
+    if (path.empty()) return folder;
+    std::string missing = path;
+    while (!path.empty()) {
+        if (path.back() == '/' || path.back() == '\\') path.pop_back();
+        const std::string parent = FolderPart(path);
+        if (parent.empty() || parent == path) break;
+        if (platform::FolderExists(parent)) return path;
+        missing = path;
+        path = parent;
+    }
+    return missing;
+}
+
 void ExplainUnmadeFolder(JobReporter& reporter, const std::string& folder, uint64_t outputs) {
     const int code = platform::LastOSError();
-    reporter.ExplainFailure("folder \"" + folder + "\" cannot be created (" + platform::OSErrorText(code) + "): " +
-                            std::to_string(outputs) + (outputs == 1 ? " output" : " outputs") + " not written");
+    const std::string why = platform::OSErrorText(code);
+    reporter.Report({DiagnosticLevel::Error,
+                     "folder \"" + PathForMessage(FirstMissingFolder(folder)) + "\" cannot be created (" + why +
+                         "), so the files below it were not written: choose an output root you can write to "
+                         "(tovrel-cli --root), or make that folder writable",
+                     outputs, "output"});
 }
 
 JobOutcome ReportFailure(JobReporter& reporter) noexcept {
@@ -119,8 +218,8 @@ JobOutcome RunArchiveExport(const JobSettings& settings, JobReporter& reporter, 
         if (result.end == RunEnd::LodError) {
             caption = std::string(kind.lodErrorCaption);
         } else {
-            caption = DoneCaption(result.notWritten);
-            outcome = result.notWritten == 0 ? JobOutcome::Done : JobOutcome::DoneNotWritten;
+            caption = DoneCaption(result.outputs.NotWritten);
+            outcome = result.outputs.NotWritten == 0 ? JobOutcome::Done : JobOutcome::DoneNotWritten;
         }
     } catch (...) {
         // Errors of ours and foreign ones (std::bad_alloc) alike end the run.

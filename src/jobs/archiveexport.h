@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "jobs/jobport.h"
+#include "jobs/spriteframes.h"
 
 namespace tovrel {
 
@@ -21,14 +22,15 @@ public:
     // Exports entry `index` of the opened archive, named `name` (the index's
     // spelling in whole-archive mode, the list's in list mode), below
     // `outputBase` (the root + the archive's or list's folder + "\").
-    // Returns how many outputs it could not write because their folder could
-    // not be created, each failure explained to reporter.
-    virtual uint64_t Export(TLOD& lod, int64_t index, const std::string& name, const std::string& outputBase,
+    // Returns how many files it wrote, and how many it could not write because
+    // their folder could not be created, each failure explained to reporter.
+    virtual OutputCount Export(TLOD& lod, int64_t index, const std::string& name, const std::string& outputBase,
                             JobReporter& reporter) = 0;
 };
 
 struct ArchiveJobKind {
     std::string_view archiveName;       // SpriteLod or BitmapLod
+    std::string_view archiveKey;        // its key in Tovrel.ini
     uint16_t wholeArchiveMarker;        // WholeSpriteArchive or WholeBitmapArchive
     std::string_view lodErrorCaption;   // the caption when the archive cannot be opened
     std::string_view listLetters;       // "def" or "pcx"
@@ -42,12 +44,23 @@ inline constexpr std::string_view kCaptionError = "Tovrel - ERROR";
 std::string DoneCaption(uint64_t notWritten);
 
 // Opens the archive as TLOD::Open does; when it cannot, explains why to
-// reporter (the game folder is missing, or the archive's error) and gives false.
-bool OpenExplained(TLOD& lod, const JobSettings& settings, JobReporter& reporter);
+// reporter (no game folder, no data folder, no such archive, or the
+// archive's error; archiveKey is the key that names it) and gives false.
+bool OpenExplained(TLOD& lod, const JobSettings& settings, JobReporter& reporter, std::string_view archiveKey);
 
 // Explains to reporter that folder could not be made (the last OS error says
-// why) and so `outputs` outputs were not written.
+// why) and so `outputs` outputs were not written. The folder named is the
+// first one on the way that could not be made, so that every output below it
+// is one cause.
 void ExplainUnmadeFolder(JobReporter& reporter, const std::string& folder, uint64_t outputs);
+
+// Warns when the entry just extracted was not whole in the archive (data past
+// the end of the file, a compressed stream that ended early): exported with
+// zeros in place of what was missing, as always, and now said.
+void WarnOfShortfall(const TLOD& lod, const std::string& entryName, JobReporter& reporter);
+
+// Notes where a job's files went: how many it wrote below folder.
+void NoteWritten(JobReporter& reporter, uint64_t files, const std::string& folder);
 
 // Shows the caption of a run that failed ("Tovrel - ERROR"); never raises.
 JobOutcome ReportFailure(JobReporter& reporter) noexcept;

@@ -22,23 +22,30 @@ class ImageExporter final : public ArchiveEntryExporter {
 public:
     ImageExporter(const std::string& root, OutputFormat format) : root_(root), format_(format) {}
 
-    uint64_t Export(TLOD& lod, int64_t index, const std::string& name, const std::string& outputBase,
-                    JobReporter& reporter) override {
+    OutputCount Export(TLOD& lod, int64_t index, const std::string& name, const std::string& outputBase,
+                       JobReporter& reporter) override {
         const std::string folder = CutOutputFolder(root_, outputBase);
         // One folder takes the whole run: once made, it is not forced again.
         if (folder != madeFolder_) {
             if (!ForceFolder(folder, paths_)) {  // skipped before it is even extracted
                 ExplainUnmadeFolder(reporter, folder, 1);
-                return 1;
+                return {0, 1};
             }
             madeFolder_ = folder;
         }
         lod.ExtractFile(index);
+        WarnOfShortfall(lod, name, reporter);
+        const std::string file = folder + OutputComponent(name) + (format_ == OutputFormat::Png ? ".png" : ".bmp");
         if (format_ == OutputFormat::Png)
-            SaveBufferAsPng(lod, folder + OutputComponent(name) + ".png", bitmap_, paths_);
+            SaveBufferAsPng(lod, file, bitmap_, paths_);
         else
-            SaveBufferAsBitmap(lod, folder + OutputComponent(name) + ".bmp", bitmap_, paths_);
-        return 0;
+            SaveBufferAsBitmap(lod, file, bitmap_, paths_);
+        if (bitmap_.Width() == 0 || bitmap_.Height() == 0)
+            reporter.Warn("archive \"" + PathForMessage(lod.FileName) + "\" entry \"" + name + "\": the image is " +
+                          std::to_string(bitmap_.Width()) + " x " + std::to_string(bitmap_.Height()) +
+                          " pixels, so \"" + PathForMessage(file) +
+                          "\" holds no picture and many viewers refuse it: the entry is empty or damaged");
+        return {1, 0};
     }
 
 private:
@@ -53,7 +60,7 @@ private:
 
 JobOutcome ExportBitmapLod(const JobSettings& settings, JobReporter& reporter, uint16_t ListNumber) noexcept {
     try {
-        const ArchiveJobKind kind{settings.BitmapLod, WholeBitmapArchive, "Tovrel - LOD error", kBitmapListLetters,
+        const ArchiveJobKind kind{settings.BitmapLod, "bitmaplod", WholeBitmapArchive, "Tovrel - LOD error", kBitmapListLetters,
                                   EndsInPcx};
         ImageExporter exporter(settings.ExeFolder, settings.Format);
         return RunArchiveExport(settings, reporter, ListNumber, kind, exporter);

@@ -5,6 +5,7 @@
 
 #include "common/bitmap.h"
 #include "common/exceptions.h"
+#include "common/kvsysutils.h"
 #include "def/kvdef.h"
 #include "jobs/archiveexport.h"
 #include "jobs/exportjobs.h"
@@ -19,32 +20,92 @@ namespace {
 
 inline constexpr std::string_view kCaptionLodError = "Tovrel - LOD error";
 
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+// What is odd about the object lists, before the run makes anything of them.
+void WarnOfListShapes(const JobSettings& settings, JobReporter& reporter) {
+    const ObjectListsFacts& facts = settings.ListsFacts;
+    const std::string list = "objects list " + Quoted(PathForMessage(facts.ObjectsListPath));
+    const std::string saveWithCrLf = "save it with CR LF line ends (on Linux: sed -i 's/$/\\r/' FILE)";
+    if (facts.ObjectsListLfOnly)
+        reporter.Warn(list + " ends its lines with LF only: the whole file reads as one line, so its count is " +
+                      std::to_string(settings.ObjectsCount) + " and no object has a name; " + saveWithCrLf);
+    else if (facts.CountLine.find_first_not_of("0123456789") != std::string::npos)
+        reporter.Warn(list + " line 1: the count " + Quoted(facts.CountLine) +
+                      " holds more than digits (a blank, a letter), and each of them is taken as a digit, so it "
+                      "reads as " + std::to_string(settings.ObjectsCount) + ": write the count as digits alone");
+    if (!facts.ObjectsListLfOnly && settings.ObjectsCount > facts.ObjectLines)
+        reporter.Warn(list + " line 1 gives " + std::to_string(settings.ObjectsCount) + " objects, but only " +
+                      std::to_string(facts.ObjectLines) + (facts.ObjectLines == 1 ? " line follows" : " lines follow") +
+                      ": the objects past them have no name; make the count the number of object lines");
+    if (facts.TypesListLfOnly)
+        reporter.Warn("objects types list " + Quoted(PathForMessage(facts.TypesListPath)) +
+                      " ends its lines with LF only: its lines run together into one type name; " + saveWithCrLf);
+}
+
+// Which object failed, and the likely cause, in the list's own terms.
+std::string ObjectFailure(const JobSettings& settings, const TLOD& lod, uint32_t k, const TMapObject& object) {
+    const ObjectListsFacts& facts = settings.ListsFacts;
+    const std::string at = "objects list " + Quoted(PathForMessage(facts.ObjectsListPath)) + " line " +
+                           std::to_string(k + 1) + ": ";
+    const std::string archive = "the sprite archive " + Quoted(PathForMessage(lod.FileName));
+    if (object.Name.empty()) {
+        std::string why;
+        if (facts.ObjectsListLfOnly)
+            why = "the list ends its lines with LF only; save it with CR LF line ends";
+        else if (k > facts.ObjectLines)
+            why = "line 1 gives " + std::to_string(settings.ObjectsCount) + " objects but only " +
+                  std::to_string(facts.ObjectLines) + " lines follow; correct the count";
+        else
+            why = "the line is empty or begins with a blank; write the DEF name first";
+        return at + "object " + std::to_string(k) + " has no name (" + why + ")";
+    }
+    if (lod.FindFile(object.Name) < 0)
+        return at + "sprite " + Quoted(object.Name) + " is not in " + archive +
+               ": correct the name (letter case does not matter; characters outside \".\" to \"z\", such as "
+               "\"-\", are dropped when the list is read)";
+    return at + "sprite " + Quoted(object.Name) + " in " + archive + ": " + CurrentExceptionMessage();
+}
+
 // False when the game folder or the archive is missing; the objects'
-// exceptions pass on. Reader, bitmap and wrapper are released on every path.
+// exceptions pass on, each explained. Reader, bitmap and wrapper are released
+// on every path.
 bool Run(const JobSettings& settings, JobReporter& reporter) {
     if (!platform::FolderExists(settings.H3Path)) {
-        reporter.ExplainFailure("the game folder \"" + settings.H3Path + "\" named by h3path does not exist");
+        reporter.ExplainFailure("the game folder " + Quoted(PathForMessage(settings.H3Path)) +
+                                " (key \"h3path\" in Tovrel.ini) does not exist: set h3path to the folder that "
+                                "holds the game's data folder");
         return false;
     }
     TLOD lod;
     lod.FileName = settings.H3Path + "data\\" + settings.SpriteLod;
-    if (!OpenExplained(lod, settings, reporter)) return false;
+    if (!OpenExplained(lod, settings, reporter, "spritelod")) return false;
+    WarnOfListShapes(settings, reporter);
 
     TBitmap bitmap;             // one bitmap serves every frame of the run
     platform::PathCache paths;  // what the run learnt of the output folders
+    OutputCount outputs;
     static const TMapObject kEmptyRecord;
     for (uint32_t k = 1; k <= settings.ObjectsCount; ++k) {
         // Records the table does not hold count as empty ones (empty name).
         const TMapObject& object = k <= settings.MapObjects.size() ? settings.MapObjects[k - 1] : kEmptyRecord;
         reporter.ShowProgress("mapobjects " + std::to_string(k) + "/" + std::to_string(settings.ObjectsCount) + " " +
                               object.Name);
-        lod.ExtractFileByName(object.Name);  // the archive lookup uses the name as written
-        TKvDefWrapper sprite(lod.Buffer);
-        const std::string folder = settings.ExeFolder + "mapobjects\\" + SafeName(settings.TypeNames[object.TypeNo]) +
-                                   "\\" + OutputComponent(object.Name) + "\\";
-        // A folder that cannot be made shows when the first file cannot be created.
-        ExportSpriteFrames(sprite, bitmap, folder, UnmadeFolder::FailOnSave, settings, paths, reporter);
+        try {
+            lod.ExtractFileByName(object.Name);  // the archive lookup uses the name as written
+            WarnOfShortfall(lod, object.Name, reporter);
+            TKvDefWrapper sprite(lod.Buffer);
+            const std::string folder = settings.ExeFolder + "mapobjects\\" +
+                                       SafeName(settings.TypeNames[object.TypeNo]) + "\\" +
+                                       OutputComponent(object.Name) + "\\";
+            // A folder that cannot be made shows when the first file cannot be created.
+            outputs += ExportSpriteFrames(sprite, bitmap, folder, UnmadeFolder::FailOnSave, settings, paths, reporter);
+        } catch (...) {
+            reporter.ExplainFailure(ObjectFailure(settings, lod, k, object));
+            throw;
+        }
     }
+    if (outputs.Written > 0) NoteWritten(reporter, outputs.Written, settings.ExeFolder + "mapobjects\\");
     return true;
 }
 

@@ -21,9 +21,10 @@ class SpriteExporter final : public ArchiveEntryExporter {
 public:
     explicit SpriteExporter(const JobSettings& settings) : settings_(settings), root_(settings.ExeFolder) {}
 
-    uint64_t Export(TLOD& lod, int64_t index, const std::string& name, const std::string& outputBase,
-                    JobReporter& reporter) override {
+    OutputCount Export(TLOD& lod, int64_t index, const std::string& name, const std::string& outputBase,
+                       JobReporter& reporter) override {
         lod.ExtractFile(index);
+        WarnOfShortfall(lod, name, reporter);
         TKvDefWrapper sprite(lod.Buffer);
         const std::string folder = CutOutputFolder(root_, outputBase + OutputComponent(name) + "\\");
         return ExportSpriteFrames(sprite, bitmap_, folder, UnmadeFolder::SkipAndCount, settings_, paths_, reporter);
@@ -40,7 +41,7 @@ private:
 
 JobOutcome ExportSpriteLod(const JobSettings& settings, JobReporter& reporter, uint16_t ListNumber) noexcept {
     try {
-        const ArchiveJobKind kind{settings.SpriteLod, WholeSpriteArchive, "Tovrel LOD error", kSpriteListLetters,
+        const ArchiveJobKind kind{settings.SpriteLod, "spritelod", WholeSpriteArchive, "Tovrel LOD error", kSpriteListLetters,
                                   EndsInDef};
         SpriteExporter exporter(settings);
         return RunArchiveExport(settings, reporter, ListNumber, kind, exporter);

@@ -24,6 +24,17 @@ struct TMapObject {
     uint8_t Field6Value = 0;  // read and kept, used by no job
 };
 
+// What the object lists looked like when they were read, for explaining
+// what the map objects job makes of them.
+struct ObjectListsFacts {
+    std::string ObjectsListPath;      // as given in Tovrel.ini
+    bool ObjectsListLfOnly = false;   // line ends of LF alone, no CR at all
+    std::string CountLine;            // line 0 as written
+    uint64_t ObjectLines = 0;         // lines after line 0
+    std::string TypesListPath;        // empty when no types list was read
+    bool TypesListLfOnly = false;
+};
+
 // The files the jobs write: BMP as always, or PNG with the sprites'
 // transparency.
 enum class OutputFormat { Bmp, Png };
@@ -43,12 +54,30 @@ struct JobSettings {
     uint16_t ObjectsCount = 0;
     // Records 1 to ObjectsCount, record k at MapObjects[k - 1].
     std::vector<TMapObject> MapObjects;
+    ObjectListsFacts ListsFacts;
 
     // The output: file format, a sheet per sprite beside its folder of
     // frames, and the transparency of the sprites' special colours in PNG files.
     OutputFormat Format = OutputFormat::Bmp;
     bool Sheets = false;
     TSpriteAlpha Alpha = DefaultSpriteAlpha();
+};
+
+// How much a diagnostic weighs. Notes say what was done (where the files
+// went); warnings name something odd that the run got past (a cut archive, a
+// list line that names nothing); errors explain a failure the caption or the
+// error box stands for.
+enum class DiagnosticLevel { Note, Warning, Error };
+
+// One line of explanation beside the captions, in the user's terms: which
+// file and line, key, archive and entry, or folder, and what to do. Reports
+// of the same level and text are one cause: a reporter that tells them
+// shows it once, with the counts added up.
+struct Diagnostic {
+    DiagnosticLevel Level = DiagnosticLevel::Error;
+    std::string Text;
+    uint64_t Count = 1;  // how many things this stands for
+    std::string Unit;    // what Count counts ("output", "line"); empty: occurrences
 };
 
 class JobReporter {
@@ -58,10 +87,17 @@ public:
     virtual void SetCaption(const std::string& caption) = 0;
     // A job's progress, for reporters that show it; most ignore it.
     virtual void ShowProgress(const std::string& /*line*/) {}
-    // What went wrong, one line for each failure the caption stands for (which
-    // archive, entry or list line, folder, and why), for reporters that tell
-    // it; the window keeps to its captions.
-    virtual void ExplainFailure(const std::string& /*line*/) {}
+    // An explanation or a warning, for reporters that tell them.
+    virtual void Report(const Diagnostic& /*diagnostic*/) {}
+
+    // What went wrong, one line for each failure the caption stands for.
+    void ExplainFailure(const std::string& line) { Report({DiagnosticLevel::Error, line, 1, {}}); }
+    // Something odd the run got past; count things of unit (singular) stand for it.
+    void Warn(const std::string& line, uint64_t count = 1, const std::string& unit = {}) {
+        Report({DiagnosticLevel::Warning, line, count, unit});
+    }
+    // What was done.
+    void Note(const std::string& line) { Report({DiagnosticLevel::Note, line, 1, {}}); }
 };
 
 // How a job ended, beside the caption it showed.

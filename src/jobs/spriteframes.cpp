@@ -26,7 +26,7 @@ std::string FileNamePart(const std::string& path) {
 
 }  // namespace
 
-uint64_t ExportSpriteFrames(TKvDefWrapper& sprite, TBitmap& bitmap, const std::string& folder, UnmadeFolder policy,
+OutputCount ExportSpriteFrames(TKvDefWrapper& sprite, TBitmap& bitmap, const std::string& folder, UnmadeFolder policy,
                             const JobSettings& settings, platform::PathCache& paths, JobReporter& reporter) {
     sprite.RequireBoundedOutput();  // before anything of the sprite is written
     const bool png = settings.Format == OutputFormat::Png;
@@ -34,7 +34,7 @@ uint64_t ExportSpriteFrames(TKvDefWrapper& sprite, TBitmap& bitmap, const std::s
     std::optional<TSpriteSheet> sheet;
     if (settings.Sheets) sheet.emplace();
 
-    uint64_t notWritten = 0;
+    OutputCount count;
     bool folderTried = false;
     bool folderMade = false;
     for (int32_t f = 0; f < sprite.FramesCount(); ++f) {
@@ -42,11 +42,14 @@ uint64_t ExportSpriteFrames(TKvDefWrapper& sprite, TBitmap& bitmap, const std::s
         if (!folderTried) {
             folderMade = ForceFolder(folder, paths);
             folderTried = true;
-            if (!folderMade && policy == UnmadeFolder::SkipAndCount)
-                ExplainUnmadeFolder(reporter, folder, static_cast<uint64_t>(sprite.FramesCount() - f) + (sheet ? 1 : 0));
+            if (!folderMade)
+                ExplainUnmadeFolder(reporter, folder,
+                                    policy == UnmadeFolder::SkipAndCount
+                                        ? static_cast<uint64_t>(sprite.FramesCount() - f) + (sheet ? 1 : 0)
+                                        : 1);
         }
         if (!folderMade && policy == UnmadeFolder::SkipAndCount) {
-            ++notWritten;
+            ++count.NotWritten;
             continue;
         }
         if ((png || sheet) && !colours) colours = SpritePngPalette(bitmap.Palette(), settings.Alpha);
@@ -55,17 +58,22 @@ uint64_t ExportSpriteFrames(TKvDefWrapper& sprite, TBitmap& bitmap, const std::s
             SaveBytesToFile(folder + OutputComponent(name) + ".png", EncodePng(bitmap, *colours), paths);
         else
             bitmap.SaveToFile(folder + OutputComponent(name) + ".bmp", paths);
+        ++count.Written;
         if (sheet) sheet->AddFrame(name, sprite.GroupOfFrame(f), sprite.FrameHeader(f), bitmap);
     }
 
     if (sheet && folderTried) {
-        if (!folderMade && policy == UnmadeFolder::SkipAndCount) return notWritten + 1;
+        if (!folderMade && policy == UnmadeFolder::SkipAndCount) {
+            ++count.NotWritten;
+            return count;
+        }
         const std::string base = SheetBase(folder);
         SaveBytesToFile(base + ".png", sheet->EncodePng(*colours), paths);
         const std::string json = sheet->Json(TSheetMeta{"Tovrel", TOVREL_VERSION, FileNamePart(base) + ".png"});
         SaveBytesToFile(base + ".json", std::span(reinterpret_cast<const uint8_t*>(json.data()), json.size()), paths);
+        count.Written += 2;
     }
-    return notWritten;
+    return count;
 }
 
 }  // namespace tovrel

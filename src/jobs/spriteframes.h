@@ -22,6 +22,18 @@ enum class UnmadeFolder {
     FailOnSave,    // the save is tried all the same and raises its error
 };
 
+// How many files a part of a run wrote, and how many it could not write
+// because their folder could not be made.
+struct OutputCount {
+    uint64_t Written = 0;
+    uint64_t NotWritten = 0;
+    OutputCount& operator+=(const OutputCount& more) {
+        Written += more.Written;
+        NotWritten += more.NotWritten;
+        return *this;
+    }
+};
+
 // Draws each frame of sprite into bitmap (the run's, reused) and saves it below folder (ending in
 // a separator) as the frame's name less its extension, made safe, + ".bmp",
 // or ".png" when settings ask for PNG (indexed, with the sprites'
@@ -30,9 +42,10 @@ enum class UnmadeFolder {
 // The folder is made once, after the first frame is drawn, so a sprite
 // without frames or whose first frame cannot be drawn makes no folder.
 // A sprite that would write more than its output limit raises EDefInvalid
-// before any frame is drawn. Returns the number of frames not written, each
-// folder that could not be made explained to reporter.
-uint64_t ExportSpriteFrames(TKvDefWrapper& sprite, TBitmap& bitmap, const std::string& folder, UnmadeFolder policy,
+// before any frame is drawn. Returns the files written (frames and sheet
+// files) and the frames not written, each folder that could not be made
+// explained to reporter.
+OutputCount ExportSpriteFrames(TKvDefWrapper& sprite, TBitmap& bitmap, const std::string& folder, UnmadeFolder policy,
                             const JobSettings& settings, platform::PathCache& paths, JobReporter& reporter);
 
 }  // namespace tovrel

@@ -94,8 +94,8 @@ size_t ReadStored(platform::FileHandle& file, EntryStore& store, size_t size, in
 
 // Inflates from the file into out until size bytes came, the stream ends or
 // the file runs out; `filled` counts what came out, also when a damaged
-// stream raises.
-void Inflate(platform::FileHandle& file, ZInflater& inflater, std::span<uint8_t> block, uint8_t* out, size_t size,
+// stream raises. True when the stream itself ended before size bytes.
+bool Inflate(platform::FileHandle& file, ZInflater& inflater, std::span<uint8_t> block, uint8_t* out, size_t size,
              size_t& filled) {
     inflater.Reset();
     filled = 0;
@@ -103,7 +103,7 @@ void Inflate(platform::FileHandle& file, ZInflater& inflater, std::span<uint8_t>
         if (inflater.InputLeft() == 0) {
             const int64_t got = file.Read(block.data(), static_cast<int64_t>(block.size()));
             if (got < 0) RaiseStreamReadError();
-            if (got == 0) return;  // the file ended first: the rest stays zero
+            if (got == 0) return false;  // the file ended first: the rest stays zero
             inflater.SetInput(block.data(), static_cast<size_t>(got));
         }
         size_t produced = 0;
@@ -111,13 +111,14 @@ void Inflate(platform::FileHandle& file, ZInflater& inflater, std::span<uint8_t>
         filled += produced;
         switch (result) {
             case ZInflater::Result::Progress: break;
-            case ZInflater::Result::StreamEnd: return;  // the stream ended early: the rest stays zero
+            case ZInflater::Result::StreamEnd: return filled < size;  // ended early: the rest stays zero
             case ZInflater::Result::NeedInput:
                 if (inflater.InputLeft() != 0) throw ECompressionError();
                 break;
             case ZInflater::Result::Damaged: throw ECompressionError();
         }
     }
+    return false;
 }
 
 // The header and the index: a count the file cannot hold is refused before
@@ -250,6 +251,7 @@ void TLOD::ExtractFile(int64_t i, const std::string& saveName) {
     platform::FileHandle file = OpenArchive(FileName, &scratch.Paths());
 
     Buffer = TByteDynArray();  // let go of the old buffer before the new one is made
+    shortfall_ = Shortfall{};
     if (entry.Size < 0) throw ERangeError();
     if (entry.Size > kMaxEntrySize) throw EOutOfMemory();
     const auto size = static_cast<size_t>(entry.Size);
@@ -258,6 +260,7 @@ void TLOD::ExtractFile(int64_t i, const std::string& saveName) {
     // An offset the file cannot seek to yields no data: the buffer stays zero.
     const bool positioned = entry.Offset >= 0 && file.Seek(entry.Offset);
     size_t filled = 0;
+    bool streamEnded = false;
     auto publish = [&] {
         store->ZeroTail(filled, size);
         Buffer = TByteDynArray(store, std::span<const uint8_t>(store->Data(), size));
@@ -265,7 +268,7 @@ void TLOD::ExtractFile(int64_t i, const std::string& saveName) {
     try {
         if (positioned) {
             if (entry.Compressed != 0)
-                Inflate(file, scratch.Inflater(), scratch.Block(), store->Data(), size, filled);
+                streamEnded = Inflate(file, scratch.Inflater(), scratch.Block(), store->Data(), size, filled);
             else
                 filled = ReadStored(file, *store, size, entry.Offset);
         }
@@ -274,6 +277,7 @@ void TLOD::ExtractFile(int64_t i, const std::string& saveName) {
         throw;
     }
     publish();
+    shortfall_ = Shortfall{static_cast<int64_t>(size - filled), streamEnded};
     file.Close();
     if (!saveName.empty()) SaveBufferToFile(saveName, Buffer);
 }

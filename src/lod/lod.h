@@ -53,6 +53,15 @@ public:
     void ExtractFile(int64_t i, const std::string& saveName = std::string());
     void ExtractFileByName(const std::string& name, const std::string& saveName = std::string());
 
+    // What the archive did not hold of the last entry extracted: its data
+    // ran past the end of the file, or its compressed stream ended early.
+    // Those bytes of Buffer are zero.
+    struct Shortfall {
+        int64_t Missing = 0;       // bytes of the entry that got no data
+        bool StreamEnded = false;  // the compressed stream ended before the entry's size
+    };
+    const Shortfall& LastShortfall() const { return shortfall_; }
+
     // The LOD name order: folded entry byte minus folded key byte at the first
     // difference; an empty key sorts after every entry (-1).
     static int32_t CompareLodName(const std::array<char, 16>& entryName, const std::string& key);
@@ -77,6 +86,7 @@ private:
 
     std::array<uint8_t, 12> header_{};
     std::vector<TLodEntry> entries_;  // the index, exactly Count() entries
+    Shortfall shortfall_;
     ScratchSlot scratch_;
 };
 

@@ -141,6 +141,11 @@ bool CreateFolder(const std::string& path);
 // error set, when the current folder cannot be had.
 std::string FullPath(const std::string& path);
 
+// A path as people should read it in a message: its full path with the OS's
+// separators, each existing folder and file spelt as it is on disk; the
+// path with the OS's separators when no full path can be made.
+std::string DisplayPath(const std::string& path);
+
 // The full file name of the running program.
 std::string ProgramFileName();
 

@@ -499,6 +499,19 @@ std::string NativePath(const std::string& path) { return PathCache().NativePath(
 
 bool DeleteFile(const std::string& path) { return ::unlink(NativePath(path).c_str()) == 0; }
 
+std::string DisplayPath(const std::string& path) {
+    const std::string full = FullPath(path);
+    if (full.empty()) {
+        std::string shown = path;
+        for (char& c : shown)
+            if (c == '\\') c = '/';
+        return shown;
+    }
+    std::string shown = NativePath(full);
+    if (full.back() == '/' && (shown.empty() || shown.back() != '/')) shown += '/';
+    return shown;
+}
+
 std::string FullPath(const std::string& path) {
     std::string absolute;
     if (path.empty() || !IsSeparator(path[0])) {

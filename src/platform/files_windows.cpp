@@ -234,6 +234,11 @@ bool DeleteFile(const std::string& path) {
     return (os.Long() ? ::DeleteFileW(os.wide.c_str()) : ::DeleteFileA(os.ansi.c_str())) != 0;
 }
 
+std::string DisplayPath(const std::string& path) {
+    const std::string full = FullPath(path);
+    return full.empty() ? WithBackslashes(path) : full;
+}
+
 std::string FullPath(const std::string& path) {
     // GetFullPathNameA makes nothing of the empty path; the current folder is what it means.
     return FullPathName(path.empty() ? std::string(".\\") : WithBackslashes(path));

@@ -29,14 +29,22 @@ public:
     CloseAnswer AskClose(const std::string& /*text*/) override { return CloseAnswer::No; }
     void OpenWebAddress(const std::string& address) override { opened.push_back(address); }
     void ShowProgress(const std::string& line) override { progress.push_back(line); }
-    void ExplainFailure(const std::string& line) override { explanations.push_back(line); }
+    void Report(const Diagnostic& d) override {
+        switch (d.Level) {
+            case DiagnosticLevel::Error: explanations.push_back(d.Text); break;
+            case DiagnosticLevel::Warning: warnings.push_back(d.Text); break;
+            case DiagnosticLevel::Note: notes.push_back(d.Text); break;
+        }
+    }
 
     std::vector<std::string> captions;
     std::vector<std::string> entries;
     std::vector<std::string> errorBoxes;
     std::vector<std::string> opened;
     std::vector<std::string> progress;
-    std::vector<std::string> explanations;
+    std::vector<std::string> explanations;  // the errors explained
+    std::vector<std::string> warnings;
+    std::vector<std::string> notes;
     std::string applicationTitle;
 };
 

@@ -1,0 +1,52 @@
+#include "app/entryhelp.h"
+
+#include "app/configuration.h"
+#include "common/kvsysutils.h"
+#include "platform/asciicase.h"
+#include "platform/files.h"
+
+namespace tovrel {
+namespace {
+
+constexpr const char* kFixedEntries[] = {"Mapobjects", "WholeH3spritelod", "WholeH3bitmaplod"};
+
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+}  // namespace
+
+std::vector<std::string> ExplainUnknownEntry(const ProgramState& state, const std::string& text) {
+    std::vector<std::string> lines;
+    std::vector<std::string> entries(std::begin(kFixedEntries), std::end(kFixedEntries));
+    entries.insert(entries.end(), state.ListFileNames.begin(), state.ListFileNames.end());
+    for (const std::string& entry : entries) {
+        if (SameIgnoringCase(entry, text)) {
+            lines.push_back("entries are matched letter for letter: did you mean '" + entry + "'?");
+            return lines;
+        }
+    }
+    const bool looksLikeList = text.find('.') != std::string::npos;
+    if (!looksLikeList) {
+        lines.push_back("the entries are 0 to " + std::to_string(entries.size()) +
+                        " (an index) or their exact texts; tovrel-cli without ENTRY lists them");
+        return lines;
+    }
+    const std::string folder = PathForMessage(state.ListsDir);
+    if (!platform::FolderExists(state.ListsDir)) {
+        lines.push_back("lists are looked for in the lists folder " + Quoted(folder) + " (key \"listsdir\" in " +
+                        kConfigFileName + "), which does not exist: make it and put the list there");
+    } else if (state.ListFileNames.empty()) {
+        lines.push_back("the lists folder " + Quoted(folder) + " (key \"listsdir\" in " + kConfigFileName +
+                        ") holds no list: a list is a file whose name ends in .sll (sprites) or .bll (images)");
+    } else {
+        std::string names;
+        for (const std::string& name : state.ListFileNames) names += (names.empty() ? "" : ", ") + name;
+        lines.push_back("the lists folder " + Quoted(folder) + " (key \"listsdir\" in " + kConfigFileName +
+                        ") holds: " + names);
+    }
+    if (platform::FileExists(text))
+        lines.push_back("the file " + Quoted(PathForMessage(text)) + " is not in the lists folder: move it to " +
+                        Quoted(folder) + " and run again");
+    return lines;
+}
+
+}  // namespace tovrel

@@ -17,6 +17,7 @@
 #include "app/entryhelp.h"
 #include "app/initconfig.h"
 #include "app/uformtovrel.h"
+#include "common/kvsysutils.h"
 #include "clifrontend.h"
 #include "platform/files.h"
 #include "platform/terminal.h"
@@ -202,10 +203,23 @@ int Run(const Arguments& args) {
 
 // --init: what was done on standard output, notes and the problem on standard error.
 int RunInit(const Arguments& args) {
-    const tovrel::InitResult result = tovrel::InitConfiguration(*args.init, ProgramFileName(args));
+    const std::string programFileName = ProgramFileName(args);
+    const tovrel::InitResult result = tovrel::InitConfiguration(*args.init, programFileName);
     for (const std::string& line : result.Done) std::cout << line << '\n';
     for (const std::string& line : result.Notes) std::cerr << "tovrel-cli: note: " << line << '\n';
-    if (result.Outcome == tovrel::InitOutcome::Written) return kExitOk;
+    if (result.Outcome == tovrel::InitOutcome::Written) {
+        const std::string root = tovrel::platform::DisplayPath(tovrel::FolderPart(programFileName));
+        if (args.root)
+            std::cerr << "tovrel-cli: note: the output root is \"" << root
+                      << "\": give the same --root at every run, so that the jobs write there and find the lists "
+                         "folder\n";
+        else
+            std::cerr << "tovrel-cli: note: without --root the output root is the program's folder \"" << root
+                      << "\": the jobs write their files below it and the lists folder is there; to choose another "
+                         "place, remove Tovrel.ini and run --init again with --root DIR, then give that --root at "
+                         "every run\n";
+        return kExitOk;
+    }
     std::cerr << "tovrel-cli: " << result.Problem << '\n';
     return result.Outcome == tovrel::InitOutcome::WriteFailed ? kExitFailed : kExitUsage;
 }

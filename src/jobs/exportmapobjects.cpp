@@ -55,7 +55,8 @@ std::string ObjectFailure(const JobSettings& settings, const TLOD& lod, uint32_t
             why = "the list ends its lines with LF only; save it with CR LF line ends";
         else if (k > facts.ObjectLines)
             why = "line 1 gives " + std::to_string(settings.ObjectsCount) + " objects but only " +
-                  std::to_string(facts.ObjectLines) + " lines follow; correct the count";
+                  std::to_string(facts.ObjectLines) + (facts.ObjectLines == 1 ? " line follows" : " lines follow") +
+                  "; correct the count";
         else
             why = "the line is empty or begins with a blank; write the DEF name first";
         return at + "object " + std::to_string(k) + " has no name (" + why + ")";

@@ -209,11 +209,8 @@ int RunInit(const Arguments& args) {
     for (const std::string& line : result.Notes) std::cerr << "tovrel-cli: note: " << line << '\n';
     if (result.Outcome == tovrel::InitOutcome::Written) {
         const std::string root = tovrel::platform::DisplayPath(tovrel::FolderPart(programFileName));
-        if (args.root)
-            std::cerr << "tovrel-cli: note: the output root is \"" << root
-                      << "\": give the same --root at every run, so that the jobs write there and find the lists "
-                         "folder\n";
-        else
+        // Without --root the files go beside the program, which may not be where the user looks.
+        if (!args.root)
             std::cerr << "tovrel-cli: note: without --root the output root is the program's folder \"" << root
                       << "\": the jobs write their files below it and the lists folder is there; to choose another "
                          "place, remove Tovrel.ini and run --init again with --root DIR, then give that --root at "

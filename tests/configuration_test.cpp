@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/configcheck.h"
 #include "common/memini.h"
 #include "support/test_support.h"
 
@@ -217,6 +218,72 @@ TEST_F(ConfigurationTest, ListFileNamesStopBeforeTheirEntriesLeave16Bits) {
     EXPECT_EQ(s.ListFileNames.size(), kMaxListFileNames);
     EXPECT_EQ(kMaxListFileNames, 65532u);
     EXPECT_LE(3 + s.ListFileNames.size(), 65535u);  // the last entry's index fits SelectedItem
+}
+
+}  // namespace
+}  // namespace tovrel
+
+namespace tovrel {
+namespace {
+
+// What start-up tells beside the values, which stay exactly as read.
+struct WarningCase {
+    const char* name;
+    std::string ini;
+    std::vector<std::string> warnings;  // each is part of one warning, in order
+};
+
+class ConfigurationWarnings : public ConfigurationTest, public ::testing::WithParamInterface<WarningCase> {};
+
+TEST_P(ConfigurationWarnings, NameTheLineAndWhatToDo) {
+    WriteIni(GetParam().ini);
+    const ProgramState s = Load();
+    std::vector<std::string> texts;
+    for (const Diagnostic& d : s.ConfigWarnings) {
+        EXPECT_EQ(d.Level, DiagnosticLevel::Warning);
+        texts.push_back(d.Text);
+    }
+    ASSERT_EQ(texts.size(), GetParam().warnings.size()) << ::testing::PrintToString(texts);
+    for (size_t i = 0; i < texts.size(); ++i)
+        EXPECT_NE(texts[i].find(GetParam().warnings[i]), std::string::npos) << texts[i];
+}
+
+const std::string kGood = "h3path=g\r\nspritelod=s.lod\r\nbitmaplod=b.lod\r\nobjectslist=o.txt\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ConfigurationWarnings,
+    ::testing::Values(
+        WarningCase{"None", "[options]\r\n" + kGood, {}},
+        WarningCase{"KeysInAnyCase", "[OPTIONS]\r\nH3Path=g\r\nSpriteLod=s.lod\r\nBITMAPLOD=b.lod\r\nobjectslist=o\r\n",
+                    {}},
+        WarningCase{"UnknownKeyFarFromAnyOther", "[options]\r\n" + kGood + "colour=red\r\n",
+                    {"Tovrel.ini line 6: key \"colour\" is not known, so it is ignored"}},
+        WarningCase{"SwappedLetters", "[options]\r\n" + kGood + "fromat=png\r\n",
+                    {"key \"fromat\" is not known (did you mean \"format\"?)"}},
+        WarningCase{"LineWithoutEquals", "[options]\r\n" + kGood + "sheets\r\n",
+                    {"line 6: \"sheets\" holds no \"=\" and is ignored"}},
+        WarningCase{"KeyGivenTwice", "[options]\r\n" + kGood + "h3path=other\r\n",
+                    {"line 2: key \"h3path\" is given again on line 6: only the later one is read"}},
+        WarningCase{"SectionGivenTwice", "[options]\r\nh3path=x\r\n[options]\r\n" + kGood,
+                    {"line 1: [options] is given again on line 3: only the last one is read"}},
+        WarningCase{"OtherSection", "[paths]\r\nh3path=x\r\n[options]\r\n" + kGood,
+                    {"line 1: section [paths] is not read: Tovrel reads only [options]"}},
+        WarningCase{"EmptyArchiveNames", "[options]\r\nh3path=g\r\nspritelod=\r\nobjectslist=o.txt\r\n",
+                    {"key \"spritelod\" in Tovrel.ini is missing or empty",
+                     "key \"bitmaplod\" in Tovrel.ini is missing or empty"}},
+        WarningCase{"QuotesInSingle", "[options]\r\n" + kGood + "listsdir='my lists'\r\n",
+                    {"the value of \"listsdir\" is in quotes", "does not exist, so no list is offered"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(NearestName, TakesTheClosestKnownNameWithinASlip) {
+    const std::vector<std::string_view> known(std::begin(kKnownKeys), std::end(kKnownKeys));
+    EXPECT_EQ(NearestName("h3pth", known), "h3path");
+    EXPECT_EQ(NearestName("SPRITLOD", known), "spritelod");
+    EXPECT_EQ(NearestName("objectlist", known), "objectslist");
+    EXPECT_EQ(NearestName("objecttypeslist", known), "objectstypeslist");
+    EXPECT_EQ(NearestName("path", known), "h3path");
+    EXPECT_EQ(NearestName("gamefolder", known), "");
+    EXPECT_EQ(NearestName("", known), "");
 }
 
 }  // namespace

@@ -66,8 +66,10 @@ TEST_F(LodTest, ExtractsStoredAndCompressedEntries) {
 
     lod.ExtractFileByName("ALPHA.pcx");
     EXPECT_EQ(std::vector<uint8_t>(lod.Buffer.Span().begin(), lod.Buffer.Span().end()), big);
+    EXPECT_EQ(lod.LastShortfall().Missing, 0);
     lod.ExtractFileByName("zeta.def");
     EXPECT_EQ(std::string(lod.Buffer.Span().begin(), lod.Buffer.Span().end()), "stored contents");
+    EXPECT_EQ(lod.LastShortfall().Missing, 0);
     for (const char* name : {"mid.txt", "empty.raw"}) {
         lod.ExtractFileByName(name);
         EXPECT_TRUE(lod.Buffer.Empty()) << name;
@@ -274,9 +276,18 @@ TEST_F(LodTest, TruncationSweepOfTheData) {
                 std::vector<uint8_t> expected(contents.size(), 0);
                 std::copy_n(contents.begin(), held, expected.begin());
                 EXPECT_EQ(got, expected);
+                EXPECT_EQ(lod.LastShortfall().Missing, static_cast<int64_t>(contents.size() - held));
+                EXPECT_FALSE(lod.LastShortfall().StreamEnded);
                 continue;
             }
             const size_t kept = ExpectPrefixThenZeros(got, contents);
+            // What did not inflate is told as missing past the end of the file.
+            EXPECT_FALSE(lod.LastShortfall().StreamEnded);
+            if (lod.LastShortfall().Missing == 0) {
+                EXPECT_EQ(kept, contents.size());
+            } else {
+                EXPECT_LE(contents.size() - static_cast<size_t>(lod.LastShortfall().Missing), kept);
+            }
             if (cut >= ends[1]) {
                 EXPECT_EQ(kept, contents.size());
             } else {
@@ -296,6 +307,8 @@ TEST_F(LodTest, StreamEndingBeforeSizeLeavesZeros) {
     ASSERT_EQ(lod.Buffer.Size(), 50u);
     EXPECT_EQ(std::string(lod.Buffer.Span().begin(), lod.Buffer.Span().begin() + 5), "hello");
     for (size_t i = 5; i < 50; ++i) EXPECT_EQ(lod.Buffer.Span()[i], 0);
+    EXPECT_EQ(lod.LastShortfall().Missing, 45);
+    EXPECT_TRUE(lod.LastShortfall().StreamEnded);
 }
 
 // An entry that claims about 1 GiB while the archive holds a few bytes of it:
@@ -381,6 +394,7 @@ TEST_F(LodTest, OffsetsOutsideTheFileGiveZeros) {
         lod.ExtractFile(i);
         ASSERT_EQ(lod.Buffer.Size(), 3u);
         EXPECT_EQ(lod.Buffer.Span()[0] | lod.Buffer.Span()[1] | lod.Buffer.Span()[2], 0);
+        EXPECT_EQ(lod.LastShortfall().Missing, 3);
     }
 }
 

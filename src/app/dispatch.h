@@ -15,6 +15,8 @@
 namespace tovrel {
 
 inline constexpr uint16_t kFirstListEntry = 4;
+// The entries 1 to 3, before the lists.
+inline constexpr const char* kFixedEntries[] = {"Mapobjects", "WholeH3spritelod", "WholeH3bitmaplod"};
 
 enum class ListKind { None, Sprites, Bitmaps };
 

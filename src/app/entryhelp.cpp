@@ -1,6 +1,7 @@
 #include "app/entryhelp.h"
 
 #include "app/configuration.h"
+#include "app/dispatch.h"
 #include "common/kvsysutils.h"
 #include "platform/asciicase.h"
 #include "platform/files.h"
@@ -8,7 +9,6 @@
 namespace tovrel {
 namespace {
 
-constexpr const char* kFixedEntries[] = {"Mapobjects", "WholeH3spritelod", "WholeH3bitmaplod"};
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 

@@ -14,7 +14,6 @@ namespace {
 
 constexpr const char* kTitle = "Tovrel";
 constexpr const char* kConfigErrorCaption = "Tovrel - config error!";
-constexpr const char* kFixedEntries[] = {"Mapobjects", "WholeH3spritelod", "WholeH3bitmaplod"};
 
 // Why the objects list cannot be read, and what to do.
 std::string ObjectsListProblem(const std::string& path) {

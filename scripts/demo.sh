@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, writes the demo installation into demo/
-# and runs every job on it with tovrel-cli.
+# Installs what is missing, builds tovrel-cli, the window tovrel and the demo
+# generator, writes the demo installation into demo/ and runs every job on it
+# with tovrel-cli.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 TOVREL_WINDOWS=no ./scripts/setup.sh  # the Windows toolchain is for the tests
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j"$(nproc)" --target tovrel-cli tovrel-mkdemo
+cmake --build build -j"$(nproc)" --target tovrel-cli tovrel tovrel-mkdemo
 rm -rf demo
 build/tools/tovrel-mkdemo demo
 cli="$PWD/build/frontends/cli/tovrel-cli"
@@ -19,3 +20,6 @@ done
 echo
 echo "The BMP files are in $PWD/output/:"
 (cd output && find . -name '*.bmp' | sort | sed 's|^\./|  |')
+echo
+echo "The window, on a desktop:"
+echo "  cp build/frontends/window/tovrel demo/output/ && (cd demo && output/tovrel)"

@@ -3,10 +3,10 @@
 # demo installation: one sprite sheet with its JSON and two PNG frames, as
 # tovrel-cli --format png --sheets writes them for the Mapobjects entry.
 #
-#   docs/sheet-letters.png   mapobjects/Heroes/letters.png
-#   docs/sheet-letters.json  mapobjects/Heroes/letters.json
-#   docs/frame-letter_T.png  mapobjects/Heroes/letters/letter_T.png
-#   docs/frame-circle2.png   mapobjects/Monsters/circle/circle2.png
+#   docs/sheet-letters.png   mapobjects/Banners/letters.png
+#   docs/sheet-letters.json  mapobjects/Banners/letters.json
+#   docs/frame-letter_T.png  mapobjects/Banners/letters/letter_T.png
+#   docs/frame-circle2.png   mapobjects/Beacons/circle/circle2.png
 #
 # Set TOVREL_NO_BUILD=1 to use the binaries already in build/.
 set -euo pipefail
@@ -25,8 +25,8 @@ build/tools/tovrel-mkdemo "$work/demo" >/dev/null
 cd "$work/demo"
 "$cli" --quiet --root png-output --format png --sheets Mapobjects >/dev/null
 out=png-output/mapobjects
-cp "$out/Heroes/letters.png" "$docs/sheet-letters.png"
-cp "$out/Heroes/letters.json" "$docs/sheet-letters.json"
-cp "$out/Heroes/letters/letter_T.png" "$docs/frame-letter_T.png"
-cp "$out/Monsters/circle/circle2.png" "$docs/frame-circle2.png"
+cp "$out/Banners/letters.png" "$docs/sheet-letters.png"
+cp "$out/Banners/letters.json" "$docs/sheet-letters.json"
+cp "$out/Banners/letters/letter_T.png" "$docs/frame-letter_T.png"
+cp "$out/Beacons/circle/circle2.png" "$docs/frame-circle2.png"
 echo "Pictures written to docs/: sheet-letters.png, sheet-letters.json, frame-letter_T.png, frame-circle2.png"

@@ -4,10 +4,15 @@
 //   <!-- run -->         shell commands, run in order from the folder the
 //                        previous run ended in, tovrel-cli on the PATH and
 //                        GAME naming a game folder built by the writers;
+//                        they end with exit status 0, or N with
+//                        <!-- run: status N --> (the last command fails);
 //   <!-- stdout -->      the standard output of the run before it;
+//   <!-- stderr -->      its standard error, every line; a failing run has one;
 //   <!-- file: PATH -->  a file's contents (CR LF line ends), written there;
 //   <!-- tree -->        every file below the current folder, sorted;
 //   <!-- check: ini -->  a Tovrel.ini, read against the guide's key table.
+// The runs start in a home folder that the guide shows as /home/me, with the
+// game in $HOME/games/mygame: paths in the output are compared so.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -34,7 +39,7 @@ const std::string kGuide = std::string(TOVREL_SOURCE_DIR) + "/docs/guide.md";
 const std::string kExample = std::string(TOVREL_SOURCE_DIR) + "/Tovrel.ini.example";
 
 struct GuideBlock {
-    std::string kind;      // run, stdout, file, tree, check
+    std::string kind;      // run, stdout, stderr, file, tree, check
     std::string argument;  // after "kind: "
     Strings lines;
     size_t line = 0;       // of the marker, from 1
@@ -145,9 +150,18 @@ TEST(GuideTest, ExampleConfigurationHasEveryKeyBelowACommentAndTheGuidesValues) 
     const std::string text = tt::ReadText(kExample);
     tt::ExpectEveryKeyOnceBelowAComment(text, tt::EveryConfigurationKey());
     for (const auto& [key, value] : KeyTable()) {
-        const std::string line = key + "=" + (key == "h3path" ? "" : value) + "\n";  // the game folder left to fill in
+        const std::string line = key + "=" + (key == "h3path" ? "" : value) + "\r\n";  // the game folder left to fill in
         EXPECT_NE(text.find("\n" + line), std::string::npos) << line;
     }
+}
+
+// Windows line ends, as Notepad writes them and as the objects lists need them.
+TEST(GuideTest, ExampleConfigurationEndsEveryLineInCrLf) {
+    const std::string text = tt::ReadText(kExample);
+    ASSERT_TRUE(text.ends_with("\r\n"));
+    for (size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1))
+        EXPECT_EQ(text[at - 1], '\r') << "line ending at byte " << at;
+    EXPECT_EQ(text.find("\r\r"), std::string::npos);
 }
 
 // Copied, its game folder filled in and the objects list created as its
@@ -156,7 +170,7 @@ TEST(GuideTest, ExampleConfigurationStartsOnceTheGameFolderIsFilledIn) {
     tt::TempDir dir;
     tt::WriteGame(dir / "game");
     std::string text = tt::ReadText(kExample);
-    const size_t at = text.find("\nh3path=\n");
+    const size_t at = text.find("\nh3path=\r\n");
     ASSERT_NE(at, std::string::npos);
     text.insert(at + 8, dir / "game");
     tt::WriteFileText(dir / "run/Tovrel.ini", text);
@@ -171,7 +185,7 @@ TEST(GuideTest, ExampleConfigurationStartsOnceTheGameFolderIsFilledIn) {
     form.CBlistsChange(3);
     form.BstartClick();
     EXPECT_EQ(frontEnd.Caption(), "Tovrel - done !");
-    EXPECT_EQ(tt::ListTree(dir / "out"), (Strings{"h3bitmap/sky.bmp", "h3bitmap/title.bmp"}));
+    EXPECT_EQ(tt::ListTree(dir / "out"), (Strings{"gamebitmaps/sky.bmp", "gamebitmaps/title.bmp"}));
 }
 
 // ------------------------------------------------------- object lists
@@ -202,51 +216,98 @@ TEST(GuideTest, ObjectListExamplesAreThreeLinesThatAgree) {
 
 #ifdef TOVREL_CLI_PATH
 
-// From nothing to BMP files, following the guide's own commands and files.
+// The output of a run as the guide shows it: the home folder as /home/me.
+std::string AsShown(std::string text, const std::string& home) {
+    for (size_t at = 0; (at = text.find(home, at)) != std::string::npos;) {
+        text.replace(at, home.size(), "/home/me/");
+        at += 9;
+    }
+    return text;
+}
+
+// Where the guide shows no standard error, a run that succeeded may only
+// have said where the files went and what it skipped.
+void ExpectOnlyNotesAndWarnings(const tt::ShellRun& run) {
+    for (const std::string& line : tt::TextLines(run.err))
+        EXPECT_TRUE(line.starts_with("tovrel-cli: note: ") || line.starts_with("tovrel-cli: warning: ")) << run.err;
+}
+
+// From nothing to BMP files, following the guide's own commands and files,
+// and the failures of section 7 with the lines they print.
 TEST(GuideTest, WalkthroughRunsAsWritten) {
     if (tt::kOnWindows) GTEST_SKIP() << "the guide's commands are written for a POSIX shell";
     tt::TempDir dir;
-    const std::string home = dir / "home/";
+    std::filesystem::create_directories(dir / "home");
+    const std::string home = std::filesystem::canonical(dir / "home").string() + "/";
     const std::string scratch = dir / "scratch/";
-    std::filesystem::create_directories(home);
     std::filesystem::create_directories(scratch);
-    tt::WriteGame(dir / "game");
+    tt::WriteGame(home + "games/mygame");
     const std::string cliFolder = std::filesystem::path(TOVREL_CLI_PATH).parent_path().string();
 
     std::string cwd = home;
+    std::string workFolder;  // where the tree was listed
     tt::ShellRun last;
+    bool errShown = true;  // the standard error of the last run compared
     std::map<std::string, int> seen;
     for (const GuideBlock& b : GuideBlocks()) {
         SCOPED_TRACE("guide line " + std::to_string(b.line));
         ++seen[b.kind];
         if (b.kind == "run") {
-            tt::WriteFileText(scratch + "step.sh", "cd " + tt::ShellQuote(cwd) + "\n" + Joined(b.lines, "\n") +
-                                                       "pwd >" + tt::ShellQuote(scratch + "cwd") + "\n");
+            if (!errShown) ExpectOnlyNotesAndWarnings(last);
+            int status = 0;
+            if (b.argument.starts_with("status ")) status = std::stoi(b.argument.substr(7));
+            // The folder it ends in is kept even when a command fails.
+            tt::WriteFileText(scratch + "step.sh", "cd " + tt::ShellQuote(cwd) + "\nremember() { pwd >" +
+                                                       tt::ShellQuote(scratch + "cwd") + "; }\ntrap remember EXIT\n" +
+                                                       Joined(b.lines, "\n"));
             last = tt::RunShell(home,
-                                "PATH=" + tt::ShellQuote(cliFolder) + ":\"$PATH\" GAME=" + tt::ShellQuote(dir / "game") +
-                                    " bash -e " + tt::ShellQuote(scratch + "step.sh"),
+                                "HOME=" + tt::ShellQuote(home.substr(0, home.size() - 1)) + " PATH=" +
+                                    tt::ShellQuote(cliFolder) + ":\"$PATH\" GAME=" +
+                                    tt::ShellQuote(home + "games/mygame") + " bash -e " +
+                                    tt::ShellQuote(scratch + "step.sh"),
                                 scratch);
-            ASSERT_EQ(last.status, 0) << last.out << last.err;
-            // Where the files went and what the lists skipped, no error.
-            for (const std::string& line : tt::TextLines(last.err))
-                EXPECT_TRUE(line.starts_with("tovrel-cli: note: ") || line.starts_with("tovrel-cli: warning: "))
-                    << last.err;
+            last.out = AsShown(last.out, home);
+            last.err = AsShown(last.err, home);
+            ASSERT_EQ(last.status, status) << last.out << last.err;
+            errShown = false;
             cwd = tt::TextLines(tt::ReadText(scratch + "cwd")).at(0) + "/";
         } else if (b.kind == "stdout") {
             EXPECT_EQ(last.out, Joined(b.lines, "\n"));
+        } else if (b.kind == "stderr") {
+            EXPECT_EQ(last.err, Joined(b.lines, "\n"));
+            errShown = true;
         } else if (b.kind == "file") {
             tt::WriteFileText(cwd + b.argument, Joined(b.lines, "\r\n"));
         } else if (b.kind == "tree") {
             EXPECT_EQ(tt::ListTree(cwd), b.lines);
+            workFolder = cwd;
         }
     }
+    if (!errShown) ExpectOnlyNotesAndWarnings(last);
     EXPECT_GE(seen["run"], 3);
     EXPECT_GE(seen["stdout"], 3);
+    EXPECT_GE(seen["stderr"], 6);
     EXPECT_EQ(seen["file"], 4);
     EXPECT_EQ(seen["tree"], 1);
     // The BMP files are real pictures.
-    EXPECT_EQ(tt::ReadBmp(cwd + "output/h3bitmap/sky.bmp").bitsPerPixel, 24);
-    EXPECT_EQ(tt::ReadBmp(cwd + "output/mapobjects/Monsters/circle/circle1.bmp").bitsPerPixel, 8);
+    ASSERT_FALSE(workFolder.empty());
+    EXPECT_EQ(tt::ReadBmp(workFolder + "output/gamebitmaps/sky.bmp").bitsPerPixel, 24);
+    EXPECT_EQ(tt::ReadBmp(workFolder + "output/mapobjects/Beacons/circle/circle1.bmp").bitsPerPixel, 8);
+}
+
+// Every run that fails shows what it printed on standard error.
+TEST(GuideTest, EveryFailingRunQuotesItsStandardError) {
+    const std::vector<GuideBlock> blocks = GuideBlocks();
+    size_t failing = 0;
+    for (size_t i = 0; i < blocks.size(); ++i) {
+        if (blocks[i].kind != "run" || blocks[i].argument.empty()) continue;
+        ++failing;
+        EXPECT_TRUE(blocks[i].argument.starts_with("status ")) << "guide line " << blocks[i].line;
+        size_t next = i + 1;
+        if (next < blocks.size() && blocks[next].kind == "stdout") ++next;
+        EXPECT_TRUE(next < blocks.size() && blocks[next].kind == "stderr") << "guide line " << blocks[i].line;
+    }
+    EXPECT_GE(failing, 3u);
 }
 
 #endif  // TOVREL_CLI_PATH

@@ -47,15 +47,17 @@ TEST_P(ArchiveChoiceTest, TakesTheBestCandidate) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ArchiveChoiceTest,
     ::testing::Values(
-        ChoiceCase{"OneOfEach", {"h3bitmap.lod", "h3sprite.lod"}, "sprite", "h3sprite.lod", {"h3sprite.lod"}},
-        ChoiceCase{"BitmapOfTwo", {"h3bitmap.lod", "h3sprite.lod"}, "bitmap", "h3bitmap.lod", {"h3bitmap.lod"}},
-        ChoiceCase{"AnyLetterCase", {"H3SPRITE.LOD"}, "sprite", "H3SPRITE.LOD", {"H3SPRITE.LOD"}},
+        ChoiceCase{"OneOfEach", {"gamebitmaps.lod", "gamesprites.lod"}, "sprite", "gamesprites.lod",
+                   {"gamesprites.lod"}},
+        ChoiceCase{"BitmapOfTwo", {"gamebitmaps.lod", "gamesprites.lod"}, "bitmap", "gamebitmaps.lod",
+                   {"gamebitmaps.lod"}},
+        ChoiceCase{"AnyLetterCase", {"GAMESPRITES.LOD"}, "sprite", "GAMESPRITES.LOD", {"GAMESPRITES.LOD"}},
         ChoiceCase{"WordAnywhereInTheName", {"mysprites.lod"}, "sprite", "mysprites.lod", {"mysprites.lod"}},
         ChoiceCase{"ShortestFirst",
-                   {"h3sprite_hd.lod", "h3sprite.lod"},
+                   {"gamesprites_hd.lod", "gamesprites.lod"},
                    "sprite",
-                   "h3sprite.lod",
-                   {"h3sprite.lod", "h3sprite_hd.lod"}},
+                   "gamesprites.lod",
+                   {"gamesprites.lod", "gamesprites_hd.lod"}},
         ChoiceCase{"SameLengthByNameIgnoringCase",
                    {"b_sprite.lod", "A_sprite.lod", "c_sprite.lod"},
                    "sprite",
@@ -64,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
         ChoiceCase{"SameNameOtherCaseByBytes", {"sprite.lod", "SPRITE.lod"}, "sprite", "SPRITE.lod",
                    {"SPRITE.lod", "sprite.lod"}},
         ChoiceCase{"BothWordsCountForBoth", {"spritebitmap.lod"}, "bitmap", "spritebitmap.lod", {"spritebitmap.lod"}},
-        ChoiceCase{"NoneHoldsTheWord", {"h3bitmap.lod", "other.lod"}, "sprite", "", {}},
+        ChoiceCase{"NoneHoldsTheWord", {"gamebitmaps.lod", "other.lod"}, "sprite", "", {}},
         ChoiceCase{"NoArchives", {}, "bitmap", "", {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -95,13 +97,13 @@ protected:
 };
 
 TEST_F(InitTest, WritesAConfigurationThatStartsAndRunsEveryJob) {
-    tt::WriteGame(run + "game", "Data", "H3Sprite.LOD", "h3BITMAP.lod");
+    tt::WriteGame(run + "game", "Data", "GameSprites.LOD", "gameBITMAPS.lod");
     const InitResult r = Init("game");
     ASSERT_EQ(r.Outcome, InitOutcome::Written) << r.Problem;
     EXPECT_EQ(r.Notes, Strings{});
     ASSERT_EQ(r.Done.size(), 4u);
-    EXPECT_EQ(r.Done[0], "wrote " + tt::OsPath(run + "Tovrel.ini") + ": game folder game, sprite archive H3Sprite.LOD, bitmap archive "
-                         "h3BITMAP.lod");
+    EXPECT_EQ(r.Done[0], "wrote " + tt::OsPath(run + "Tovrel.ini") + ": game folder game, sprite archive GameSprites.LOD, bitmap archive "
+                         "gameBITMAPS.lod");
     EXPECT_EQ(r.Done[1], "created the lists folder " + tt::OsPath(out + "lists/"));
     EXPECT_EQ(r.Done[2], "created objects.txt, an empty objects list");
     EXPECT_EQ(r.Done[3], "created objtypes.txt, an empty objects types list");
@@ -110,8 +112,8 @@ TEST_F(InitTest, WritesAConfigurationThatStartsAndRunsEveryJob) {
     const ProgramState s = Load();
     EXPECT_TRUE(s.ConfigOk);
     EXPECT_EQ(s.H3Path, "game\\");
-    EXPECT_EQ(s.SpriteLod, "H3Sprite.LOD");
-    EXPECT_EQ(s.BitmapLod, "h3BITMAP.lod");
+    EXPECT_EQ(s.SpriteLod, "GameSprites.LOD");
+    EXPECT_EQ(s.BitmapLod, "gameBITMAPS.lod");
     EXPECT_EQ(s.ObjectsList, "objects.txt");
     EXPECT_EQ(s.ObjectsTypesList, "objtypes.txt");
     EXPECT_EQ(s.ListsDir, out + "lists\\");
@@ -132,8 +134,9 @@ TEST_F(InitTest, WritesAConfigurationThatStartsAndRunsEveryJob) {
     }
     EXPECT_EQ(frontEnd.errorBoxes, Strings{});
     EXPECT_EQ(tt::ListTree(out),
-              (Strings{"H3Sprite/circle/circle0.bmp", "H3Sprite/circle/circle1.bmp", "H3Sprite/letters/letterO.bmp",
-                       "H3Sprite/letters/letterT.bmp", "h3BITMAP/sky.bmp", "h3BITMAP/title.bmp"}));
+              (Strings{"GameSprites/circle/circle0.bmp", "GameSprites/circle/circle1.bmp",
+                       "GameSprites/letters/letterO.bmp", "GameSprites/letters/letterT.bmp", "gameBITMAPS/sky.bmp",
+                       "gameBITMAPS/title.bmp"}));
 }
 
 // Archives in the data folder and what Tovrel.ini names.
@@ -170,24 +173,25 @@ TEST_P(InitArchives, NamesTheChosenArchivesAndEveryCandidate) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, InitArchives,
     ::testing::Values(
-        ArchivesCase{"OneOfEach", {"h3bitmap.lod", "h3sprite.lod"}, "h3sprite.lod", "h3bitmap.lod", {}, 0},
+        ArchivesCase{"OneOfEach", {"gamebitmaps.lod", "gamesprites.lod"}, "gamesprites.lod", "gamebitmaps.lod", {}, 0},
         ArchivesCase{"OthersIgnored",
-                     {"h3bitmap.lod", "h3sprite.lod", "h3sprite.bak", "readme.txt", "x_sprite.lod/", "h3ab_spr.lod"},
-                     "h3sprite.lod",
-                     "h3bitmap.lod",
+                     {"gamebitmaps.lod", "gamesprites.lod", "gamesprites.bak", "readme.txt", "x_sprite.lod/",
+                      "extra_spr.lod"},
+                     "gamesprites.lod",
+                     "gamebitmaps.lod",
                      {},
                      0},
         ArchivesCase{"SeveralSpriteArchives",
-                     {"h3bitmap.lod", "h3sprite_hd.lod", "H3Sprite.lod"},
-                     "H3Sprite.lod",
-                     "h3bitmap.lod",
-                     {";   H3Sprite.lod", ";   h3sprite_hd.lod"},
+                     {"gamebitmaps.lod", "gamesprites_hd.lod", "GameSprites.lod"},
+                     "GameSprites.lod",
+                     "gamebitmaps.lod",
+                     {";   GameSprites.lod", ";   gamesprites_hd.lod"},
                      1},
         ArchivesCase{"NoBitmapArchive",
-                     {"h3sprite.lod", "h3pics.lod"},
-                     "h3sprite.lod",
+                     {"gamesprites.lod", "pictures.lod"},
+                     "gamesprites.lod",
                      "",
-                     {";   h3pics.lod", ";   h3sprite.lod"},
+                     {";   pictures.lod", ";   gamesprites.lod"},
                      1},
         ArchivesCase{"NeitherNamed",
                      {"a.lod", "b.LOD"},
@@ -209,11 +213,12 @@ TEST_P(InitGamePaths, AreWrittenAsGivenAndFound) {
     ASSERT_EQ(Init(game).Outcome, InitOutcome::Written);
     const ProgramState s = Load();
     EXPECT_EQ(s.H3Path, game.ends_with("\\") ? game : game + "\\");
-    EXPECT_EQ(s.SpriteLod, "h3sprite.lod");
+    EXPECT_EQ(s.SpriteLod, "gamesprites.lod");
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, InitGamePaths,
-                         ::testing::Values("games\\h3", "games/h3/", "games\\h3\\", "my;game", "[game]", "a game"),
+                         ::testing::Values("games\\mygame", "games/mygame/", "games\\mygame\\", "my;game", "[game]",
+                                           "a game"),
                          [](const auto& info) {
                              std::string name;
                              for (char c : info.param) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
@@ -228,8 +233,8 @@ TEST_F(InitTest, GivesAnAbsoluteGameFolderAsGiven) {
 
 TEST_F(InitTest, KeepsExistingObjectListsAndListsFolder) {
     tt::WriteGame(run + "game");
-    tt::WriteFileText(run + "objects.txt", "1\r\ncircle.def 0 0 0 0 5 0\r\n");
-    tt::WriteFileText(run + "OBJTYPES.TXT", "5\tMonsters\r\n");  // found in any letter case
+    tt::WriteFileText(run + "objects.txt", "1\r\ncircle.def 0 0 0 0 3 0\r\n");
+    tt::WriteFileText(run + "OBJTYPES.TXT", "3\tBeacons\r\n");  // found in any letter case
     fs::create_directories(out + "lists");
     tt::WriteFileText(out + "lists/mine.sll", "circle.def\r\n");
     const InitResult r = Init("game");
@@ -237,9 +242,9 @@ TEST_F(InitTest, KeepsExistingObjectListsAndListsFolder) {
     EXPECT_EQ(Strings(r.Done.begin() + 1, r.Done.end()),
               (Strings{"kept the lists folder " + tt::OsPath(out + "lists/"), "kept objects.txt, the existing objects list",
                        "kept objtypes.txt, the existing objects types list"}));
-    EXPECT_EQ(tt::ReadText(run + "objects.txt"), "1\r\ncircle.def 0 0 0 0 5 0\r\n");
-    EXPECT_EQ(tt::ListTree(run), (Strings{"OBJTYPES.TXT", "Tovrel.ini", "game/data/h3bitmap.lod",
-                                          "game/data/h3sprite.lod", "objects.txt"}));
+    EXPECT_EQ(tt::ReadText(run + "objects.txt"), "1\r\ncircle.def 0 0 0 0 3 0\r\n");
+    EXPECT_EQ(tt::ListTree(run), (Strings{"OBJTYPES.TXT", "Tovrel.ini", "game/data/gamebitmaps.lod",
+                                          "game/data/gamesprites.lod", "objects.txt"}));
 
     tt::ScopedCurrentDir here(run);
     tt::RecordingFrontEnd frontEnd;
@@ -249,7 +254,7 @@ TEST_F(InitTest, KeepsExistingObjectListsAndListsFolder) {
     form.CBlistsChange(1);
     form.BstartClick();
     EXPECT_EQ(frontEnd.Caption(), "Tovrel - done !");
-    EXPECT_TRUE(tt::PathExists(out + "mapobjects/Monsters/circle/circle0.bmp"));
+    EXPECT_TRUE(tt::PathExists(out + "mapobjects/Beacons/circle/circle0.bmp"));
 }
 
 TEST_F(InitTest, ListsFolderThatCannotBeCreatedWritesNoConfiguration) {
@@ -350,13 +355,13 @@ protected:
 };
 
 TEST_F(CliInitTest, InitThenTheEntriesAtOnceThenEveryJob) {
-    tt::WriteGame(dir / "game", "DATA", "H3SPRITE.LOD", "H3bitmap.lod");
+    tt::WriteGame(dir / "game", "DATA", "GAMESPRITES.LOD", "Gamebitmaps.lod");
     const tt::ShellRun init = Cli({"--root", "out", "--init", "../game"});
     ASSERT_EQ(init.status, 0) << init.err;
     EXPECT_EQ(init.err, "");
     const Strings done = tt::TextLines(init.out);
     ASSERT_EQ(done.size(), 4u) << init.out;
-    EXPECT_EQ(done[0].rfind("wrote " + tt::OsPath(run + "Tovrel.ini") + ": game folder ../game, sprite archive H3SPRITE.LOD", 0), 0u);
+    EXPECT_EQ(done[0].rfind("wrote " + tt::OsPath(run + "Tovrel.ini") + ": game folder ../game, sprite archive GAMESPRITES.LOD", 0), 0u);
 
     const tt::ShellRun list = Cli({"--root", "out"});
     EXPECT_EQ(list.status, 0);
@@ -373,8 +378,9 @@ TEST_F(CliInitTest, InitThenTheEntriesAtOnceThenEveryJob) {
         EXPECT_EQ(tt::TextLines(r.out), Strings{"Tovrel - done !"}) << entry;
     }
     EXPECT_EQ(tt::ListTree(run + "out"),
-              (Strings{"H3SPRITE/circle/circle0.bmp", "H3SPRITE/circle/circle1.bmp", "H3SPRITE/letters/letterO.bmp",
-                       "H3SPRITE/letters/letterT.bmp", "H3bitmap/sky.bmp", "H3bitmap/title.bmp", "i/sky.bmp",
+              (Strings{"GAMESPRITES/circle/circle0.bmp", "GAMESPRITES/circle/circle1.bmp",
+                       "GAMESPRITES/letters/letterO.bmp", "GAMESPRITES/letters/letterT.bmp", "Gamebitmaps/sky.bmp",
+                       "Gamebitmaps/title.bmp", "i/sky.bmp",
                        "lists/i.bll", "lists/s.sll",
                        // the empty types list names type 5 by its number
                        "mapobjects/5/letters/letterO.bmp", "mapobjects/5/letters/letterT.bmp",
@@ -422,10 +428,10 @@ INSTANTIATE_TEST_SUITE_P(
         CliInitCase{"RootIsAFile", [](const std::string& r) { tt::WriteFileText(r + "out", "x"); },
                     {"--root", "out", "--init", "game"}, 1, "tovrel-cli: cannot create the lists folder "},
         CliInitCase{"SeveralSpriteArchives",
-                    [](const std::string& r) { tt::WriteFileText(r + "game/data/h3sprite2.lod", "x"); },
+                    [](const std::string& r) { tt::WriteFileText(r + "game/data/gamesprites2.lod", "x"); },
                     {"--root", "out", "--init", "game"}, 0,
-                    "tovrel-cli: note: more than one archive could be the sprite archive (h3sprite.lod, "
-                    "h3sprite2.lod)"}),
+                    "tovrel-cli: note: more than one archive could be the sprite archive (gamesprites.lod, "
+                    "gamesprites2.lod)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CliInitTest, HelpNamesInit) {

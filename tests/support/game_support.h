@@ -95,7 +95,7 @@ inline std::vector<uint8_t> GameSprite(const std::vector<std::string>& frameName
 // circle.def (frames circle0, circle1) and letters.def (letterT, letterO);
 // the bitmap archive holds title.pcx (8-bit) and sky.pcx (24-bit).
 inline void WriteGame(const std::string& gameFolder, const std::string& dataName = "data",
-                      const std::string& spriteLod = "h3sprite.lod", const std::string& bitmapLod = "h3bitmap.lod") {
+                      const std::string& spriteLod = "gamesprites.lod", const std::string& bitmapLod = "gamebitmaps.lod") {
     const std::string data = gameFolder + "/" + dataName + "/";
     writers::WriteLod(data + spriteLod, {{"circle.def", GameSprite({"circle0.pcx", "circle1.pcx"}, 1), false},
                                          {"letters.def", GameSprite({"letterT.pcx", "letterO.pcx"}, 5), true}});

@@ -1,13 +1,13 @@
 // tovrel-mkdemo DIR: writes a complete demo installation into DIR.
 //
-//   DIR/Tovrel.ini              the configuration (run tovrel-cli from DIR)
-//   DIR/game/data/h3sprite.lod  DEF sprites in all four frame encodings,
-//                               stored and compressed entries
-//   DIR/game/data/h3bitmap.lod  8-bit and 24-bit LOD images
-//   DIR/objects.txt             the objects list
-//   DIR/objtypes.txt            the objects types list
-//   DIR/output/lists/           a sprite list and a bitmap list; "output" is
-//                               the root to give tovrel-cli with --root
+//   DIR/Tovrel.ini                 the configuration (run tovrel-cli from DIR)
+//   DIR/game/data/gamesprites.lod  DEF sprites in all four frame encodings,
+//                                  stored and compressed entries
+//   DIR/game/data/gamebitmaps.lod  8-bit and 24-bit LOD images
+//   DIR/objects.txt                the objects list
+//   DIR/objtypes.txt               the objects types list
+//   DIR/output/lists/              a sprite list and a bitmap list; "output"
+//                                  is the root to give tovrel-cli with --root
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
@@ -137,25 +137,25 @@ std::vector<uint8_t> SkyImage() {
 
 void WriteDemo(const fs::path& dir) {
     const std::string crlf = "\r\n";
-    WriteLod((dir / "game/data/h3sprite.lod").string(),
+    WriteLod((dir / "game/data/gamesprites.lod").string(),
              {{"circle.def", CircleSprite(), false},
               {"checker.def", CheckerSprite(), true},
               {"letters.def", LettersSprite(), true},
               {"GRADIENT.DEF", GradientSprite(), false},
               {"readme.txt", {'n', 'o', 't', ' ', 'a', ' ', 's', 'p', 'r', 'i', 't', 'e'}, false}});
-    WriteLod((dir / "game/data/h3bitmap.lod").string(),
+    WriteLod((dir / "game/data/gamebitmaps.lod").string(),
              {{"title.pcx", TitleImage(), true},
               {"board.PCX", BoardImage(), false},
               {"target.pcx", LodImage24(128, 96, tovrel::demo::RainbowTarget(128, 96)), true},
               {"sky.pcx", SkyImage(), false},
               {"notes.txt", {'n', 'o', ' ', 'i', 'm', 'a', 'g', 'e'}, false}});
-    WriteText(dir / "objtypes.txt", "5\tMonsters" + crlf + "34\tHeroes" + crlf + "71\tDecor" + crlf);
-    WriteText(dir / "objects.txt", "4" + crlf + "circle.def 0 0 0 0 5 0" + crlf + "letters.def 0 0 0 0 34 0" + crlf +
-                                       "checker.def 0 0 0 0 71 0" + crlf + "GRADIENT.DEF 0 0 0 0 71 1" + crlf);
+    WriteText(dir / "objtypes.txt", "3\tBeacons" + crlf + "12\tBanners" + crlf + "40\tScenery" + crlf);
+    WriteText(dir / "objects.txt", "4" + crlf + "circle.def 0 0 0 0 3 0" + crlf + "letters.def 0 0 0 0 12 0" + crlf +
+                                       "checker.def 0 0 0 0 40 0" + crlf + "GRADIENT.DEF 0 0 0 0 40 1" + crlf);
     WriteText(dir / "output/lists/sprites.sll", "letters.def  the title letters" + crlf + "gradient.def" + crlf);
     WriteText(dir / "output/lists/images.bll", "title.pcx" + crlf + "target.pcx  rings" + crlf);
-    WriteText(dir / "Tovrel.ini", "[options]" + crlf + "h3path=game" + crlf + "spritelod=h3sprite.lod" + crlf +
-                                      "bitmaplod=h3bitmap.lod" + crlf + "objectslist=objects.txt" + crlf +
+    WriteText(dir / "Tovrel.ini", "[options]" + crlf + "h3path=game" + crlf + "spritelod=gamesprites.lod" + crlf +
+                                      "bitmaplod=gamebitmaps.lod" + crlf + "objectslist=objects.txt" + crlf +
                                       "objectstypeslist=objtypes.txt" + crlf + "listsdir=lists" + crlf);
 }
 

@@ -214,6 +214,21 @@ TEST(GuideTest, ObjectListExamplesAreThreeLinesThatAgree) {
 
 // ------------------------------------------------------- the walkthrough
 
+// Every run that fails shows what it printed on standard error.
+TEST(GuideTest, EveryFailingRunQuotesItsStandardError) {
+    const std::vector<GuideBlock> blocks = GuideBlocks();
+    size_t failing = 0;
+    for (size_t i = 0; i < blocks.size(); ++i) {
+        if (blocks[i].kind != "run" || blocks[i].argument.empty()) continue;
+        ++failing;
+        EXPECT_TRUE(blocks[i].argument.starts_with("status ")) << "guide line " << blocks[i].line;
+        size_t next = i + 1;
+        if (next < blocks.size() && blocks[next].kind == "stdout") ++next;
+        EXPECT_TRUE(next < blocks.size() && blocks[next].kind == "stderr") << "guide line " << blocks[i].line;
+    }
+    EXPECT_GE(failing, 3u);
+}
+
 #ifdef TOVREL_CLI_PATH
 
 // The output of a run as the guide shows it: the home folder as /home/me.
@@ -293,21 +308,6 @@ TEST(GuideTest, WalkthroughRunsAsWritten) {
     ASSERT_FALSE(workFolder.empty());
     EXPECT_EQ(tt::ReadBmp(workFolder + "output/gamebitmaps/sky.bmp").bitsPerPixel, 24);
     EXPECT_EQ(tt::ReadBmp(workFolder + "output/mapobjects/Beacons/circle/circle1.bmp").bitsPerPixel, 8);
-}
-
-// Every run that fails shows what it printed on standard error.
-TEST(GuideTest, EveryFailingRunQuotesItsStandardError) {
-    const std::vector<GuideBlock> blocks = GuideBlocks();
-    size_t failing = 0;
-    for (size_t i = 0; i < blocks.size(); ++i) {
-        if (blocks[i].kind != "run" || blocks[i].argument.empty()) continue;
-        ++failing;
-        EXPECT_TRUE(blocks[i].argument.starts_with("status ")) << "guide line " << blocks[i].line;
-        size_t next = i + 1;
-        if (next < blocks.size() && blocks[next].kind == "stdout") ++next;
-        EXPECT_TRUE(next < blocks.size() && blocks[next].kind == "stderr") << "guide line " << blocks[i].line;
-    }
-    EXPECT_GE(failing, 3u);
 }
 
 #endif  // TOVREL_CLI_PATH

@@ -164,7 +164,7 @@ int ExitStatus(tovrel::RunOutcome outcome) {
 int StrictStatus(const Arguments& args, const CliFrontEnd& frontEnd, int status) {
     if (!args.strict || status != kExitOk || frontEnd.WarningCount() == 0) return status;
     std::cerr << "tovrel-cli: --strict: " << frontEnd.WarningCount()
-              << (frontEnd.WarningCount() == 1 ? " warning" : " warnings") << " make this run fail\n";
+              << (frontEnd.WarningCount() == 1 ? " warning makes" : " warnings make") << " this run fail\n";
     return kExitFailed;
 }
 

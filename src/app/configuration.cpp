@@ -13,14 +13,6 @@
 namespace tovrel {
 namespace {
 
-// A folder value ends in "\": one is appended unless the value already ends
-// in it. The appended "\" is subject to the 255 cut too, so a value of 255
-// characters keeps none.
-std::string WithFinalBackslash(const std::string& value) {
-    if (!value.empty() && value.back() == '\\') return value;
-    return CutTo255(value + "\\");
-}
-
 // The output keys, added after the others: each may be missing (the default),
 // anything else than what it allows is the configuration error.
 template <class Read>

@@ -7,6 +7,8 @@
 #include "app/configuration.h"
 #include "common/kvsysutils.h"
 #include "common/shortstring.h"
+#include "common/filebytes.h"
+#include "platform/asciicase.h"
 #include "platform/files.h"
 
 namespace tovrel {
@@ -14,11 +16,9 @@ namespace {
 
 constexpr const char* kCRLF = "\r\n";
 
-char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
-
 std::string Folded(std::string_view text) {
     std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(), FoldAscii);
+    std::transform(out.begin(), out.end(), out.begin(), [](char c) { return FoldAscii(c); });
     return out;
 }
 
@@ -39,13 +39,6 @@ bool ReadsBackAsWritten(const std::string& value) {
     if (value.find_first_of(std::string("\r\n\0", 3)) != std::string::npos) return false;
     if (value.empty()) return true;
     return static_cast<unsigned char>(value.front()) > 32 && static_cast<unsigned char>(value.back()) > 32;
-}
-
-// A folder value as the configuration makes it: a "\" appended unless it ends
-// in one; the appended "\" is subject to the 255 cut.
-std::string WithFinalBackslash(const std::string& value) {
-    if (!value.empty() && value.back() == '\\') return value;
-    return CutTo255(value + "\\");
 }
 
 std::string Joined(const std::vector<std::string>& names) {
@@ -122,14 +115,8 @@ std::string ConfigurationText(const std::string& gameFolder, const std::vector<s
 bool WriteNewFile(const std::string& path, const std::string& text) {
     platform::FileHandle file =
         platform::CreateFile(path, platform::kGenericWrite, 0, platform::Disposition::CreateNew);
-    if (!file.Valid()) return false;
-    const auto size = static_cast<int64_t>(text.size());
-    if ((size == 0 || file.Write(text.data(), size) == size) && file.Close()) return true;
-    const int code = platform::LastOSError();
-    file.Close();
-    platform::DeleteFile(path);
-    platform::SetLastOSError(code);
-    return false;
+    const platform::WritePiece piece{text.data(), static_cast<int64_t>(text.size())};
+    return file.Valid() && WriteWholeOrRemove(file, path, std::span(&piece, 1));
 }
 
 InitResult Failed(InitOutcome outcome, std::string problem) {

@@ -12,6 +12,18 @@ namespace {
 
 }  // namespace
 
+bool WriteWholeOrRemove(platform::FileHandle& file, const std::string& path,
+                        std::span<const platform::WritePiece> pieces) {
+    int64_t count = 0;
+    for (const platform::WritePiece& piece : pieces) count += piece.size > 0 ? piece.size : 0;
+    if ((count == 0 || file.WritePieces(pieces) == count) && file.Close()) return true;
+    const int code = platform::LastOSError();  // before the calls below can change it
+    file.Close();
+    platform::DeleteFile(path);
+    platform::SetLastOSError(code);
+    return false;
+}
+
 void SaveBytesToFile(const std::string& path, std::span<const uint8_t> bytes) {
     platform::PathCache paths;
     SaveBytesToFile(path, bytes, paths);
@@ -24,17 +36,8 @@ void SaveBytesToFile(const std::string& path, std::span<const uint8_t> bytes, pl
 
 void SaveBytesToFile(const std::string& path, std::span<const platform::WritePiece> pieces,
                      platform::PathCache& paths) {
-    int64_t count = 0;
-    for (const platform::WritePiece& piece : pieces) count += piece.size > 0 ? piece.size : 0;
     platform::FileHandle file = paths.CreateFile(path, platform::kGenericWrite, 0, platform::Disposition::CreateAlways);
-    if (!file.Valid()) RaiseCreateError(path, platform::LastOSError());
-    if ((count != 0 && file.WritePieces(pieces) != count) || !file.Close()) {
-        // A file that could not be written whole is not left behind.
-        const int code = platform::LastOSError();  // before the calls below can change it
-        file.Close();
-        platform::DeleteFile(path);
-        RaiseCreateError(path, code);
-    }
+    if (!file.Valid() || !WriteWholeOrRemove(file, path, pieces)) RaiseCreateError(path, platform::LastOSError());
 }
 
 }  // namespace tovrel

@@ -10,6 +10,12 @@
 
 namespace tovrel {
 
+// Writes the pieces one after the other into a file just opened for writing
+// at path, and closes it. A file not written whole is removed, so that no
+// damaged file is left behind; false then, with the last OS error saying why.
+bool WriteWholeOrRemove(platform::FileHandle& file, const std::string& path,
+                        std::span<const platform::WritePiece> pieces);
+
 // Creates the file (an existing one is replaced) and writes the bytes; raises
 // EFCreateError ("Cannot create file "%s". %s" with the full path and the OS's
 // text) when the file cannot be created or written; a file that could not be

@@ -1,5 +1,6 @@
 #include "common/kvsysutils.h"
 
+#include "common/filebytes.h"
 #include "common/exceptions.h"
 
 namespace tovrel {
@@ -62,15 +63,8 @@ void WriteBytesToFile(const std::string& fileName, const uint8_t* bytes, int64_t
 
     platform::FileHandle file =
         CreateFileForcingFolder(fileName, platform::kGenericWrite, 0, platform::Disposition::CreateAlways);
-    if (!file.Valid()) RaiseOSError();
-    // A file that could not be written whole is not left behind.
-    if ((count != 0 && file.Write(bytes, count) != count) || !file.Close()) {
-        const int code = platform::LastOSError();
-        file.Close();
-        platform::DeleteFile(fileName);
-        platform::SetLastOSError(code);
-        RaiseOSError();
-    }
+    const platform::WritePiece piece{bytes, count};
+    if (!file.Valid() || !WriteWholeOrRemove(file, fileName, std::span(&piece, 1))) RaiseOSError();
 }
 
 void SaveBufferToFile(const std::string& fileName, const TByteDynArray& bytes) {

@@ -18,6 +18,7 @@
 #include "app/initconfig.h"
 #include "app/uformtovrel.h"
 #include "common/kvsysutils.h"
+#include "jobs/outputwriter.h"
 #include "clifrontend.h"
 #include "platform/files.h"
 #include "platform/terminal.h"
@@ -102,14 +103,11 @@ std::string Parse(const std::vector<std::string>& words, Arguments& args) {
             if (value.empty()) return "option '--root' needs a folder";
             args.root = value;
         } else if (!optionsEnded && (w == "--format" || w.starts_with("--format="))) {
-            if (w == "--format" && i + 1 == words.size()) return "option '--format' needs bmp or png";
+            if (w == "--format" && i + 1 == words.size())
+                return "option '--format' needs " + tovrel::OutputFormatChoices();
             const std::string value = w == "--format" ? words[++i] : w.substr(9);
-            if (value == "bmp")
-                args.format = tovrel::OutputFormat::Bmp;
-            else if (value == "png")
-                args.format = tovrel::OutputFormat::Png;
-            else
-                return "option '--format' needs bmp or png, not '" + value + "'";
+            args.format = tovrel::ParseOutputFormat(value, tovrel::LetterCase::Exact);
+            if (!args.format) return "option '--format' needs " + tovrel::OutputFormatChoices() + ", not '" + value + "'";
         } else if (!optionsEnded && w == "--sheets") {
             args.sheets = true;
         } else if (!optionsEnded && (w == "--init" || w.starts_with("--init="))) {

@@ -9,6 +9,7 @@
 #include "platform/asciicase.h"
 #include "platform/files.h"
 #include "common/memini.h"
+#include "jobs/outputwriter.h"
 
 namespace tovrel {
 namespace {
@@ -18,15 +19,13 @@ namespace {
 template <class Read>
 bool ReadOutputOptions(ProgramState& state, const Read& read) {
     const std::string format = read(kFormatKey);
-    if (format.empty() || SameIgnoringCase(format, "bmp")) {
-        state.Format = OutputFormat::Bmp;
-    } else if (SameIgnoringCase(format, "png")) {
-        state.Format = OutputFormat::Png;
-    } else {
+    const std::optional<OutputFormat> parsed = format.empty() ? OutputFormat::Bmp : ParseOutputFormat(format, LetterCase::Any);
+    if (!parsed) {
         state.ConfigProblem = std::string("key \"") + kFormatKey + "\" in " + kConfigFileName + " is \"" + format +
-                              "\", expected bmp or png";
+                              "\", expected " + OutputFormatChoices();
         return false;
     }
+    state.Format = *parsed;
     const std::string sheets = read(kSheetsKey);
     if (sheets.empty() || sheets == "0" || sheets == "1") {
         state.Sheets = sheets == "1";

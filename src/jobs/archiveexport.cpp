@@ -6,6 +6,7 @@
 #include "common/kvsysutils.h"
 #include "jobs/listname.h"
 #include "jobs/outputpath.h"
+#include "jobs/outputwriter.h"
 #include "lod/lod.h"
 #include "platform/files.h"
 #include "common/textfile.h"
@@ -63,7 +64,7 @@ RunResult Run(const JobSettings& settings, JobReporter& reporter, uint16_t ListN
         where = listShown;
         list.emplace(settings.ListsDir + baseName);
     }
-    const std::string outputBase = settings.ExeFolder + OutputComponent(baseName) + "\\";
+    const std::string outputBase = OutputPaths(settings.ExeFolder).RunFolder(baseName);
 
     RunResult result;
     uint64_t selected = 0;

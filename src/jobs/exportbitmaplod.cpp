@@ -6,6 +6,7 @@
 #include "jobs/exportjobs.h"
 #include "jobs/listname.h"
 #include "jobs/outputpath.h"
+#include "jobs/outputwriter.h"
 #include "common/bitmap.h"
 #include "lod/lod.h"
 #include "platform/files.h"
@@ -20,7 +21,8 @@ bool EndsInPcx(std::string_view name) { return EndsWithIgnoringCase(name, "pcx")
 
 class ImageExporter final : public ArchiveEntryExporter {
 public:
-    ImageExporter(const std::string& root, OutputFormat format) : root_(root), format_(format) {}
+    explicit ImageExporter(const JobSettings& settings)
+        : root_(settings.ExeFolder), writer_(OutputWriter::For(settings)) {}
 
     OutputCount Export(TLOD& lod, int64_t index, const std::string& name, const std::string& outputBase,
                        JobReporter& reporter) override {
@@ -35,11 +37,9 @@ public:
         }
         lod.ExtractFile(index);
         WarnOfShortfall(lod, name, reporter);
-        const std::string file = folder + OutputComponent(name) + (format_ == OutputFormat::Png ? ".png" : ".bmp");
-        if (format_ == OutputFormat::Png)
-            SaveBufferAsPng(lod, file, bitmap_, paths_);
-        else
-            SaveBufferAsBitmap(lod, file, bitmap_, paths_);
+        const std::string file = writer_->Paths().File(folder, name, writer_->Extension());
+        ImageToBitmap(lod.Buffer, bitmap_);
+        writer_->WriteImage(file, bitmap_, paths_);
         if (bitmap_.Width() == 0 || bitmap_.Height() == 0)
             reporter.Warn("archive \"" + PathForMessage(lod.FileName) + "\" entry \"" + name + "\": the image is " +
                           std::to_string(bitmap_.Width()) + " x " + std::to_string(bitmap_.Height()) +
@@ -50,7 +50,7 @@ public:
 
 private:
     const std::string& root_;
-    OutputFormat format_;
+    std::unique_ptr<OutputWriter> writer_;  // one for the run
     std::string madeFolder_;
     TBitmap bitmap_;             // one bitmap serves every image of the run
     platform::PathCache paths_;  // what the run learnt of the output folder
@@ -62,7 +62,7 @@ JobOutcome ExportBitmapLod(const JobSettings& settings, JobReporter& reporter, u
     try {
         const ArchiveJobKind kind{settings.BitmapLod, "bitmaplod", WholeBitmapArchive, "Tovrel - LOD error", kBitmapListLetters,
                                   EndsInPcx};
-        ImageExporter exporter(settings.ExeFolder, settings.Format);
+        ImageExporter exporter(settings);
         return RunArchiveExport(settings, reporter, ListNumber, kind, exporter);
     } catch (...) {
         return ReportFailure(reporter);

@@ -9,7 +9,7 @@
 #include "def/kvdef.h"
 #include "jobs/archiveexport.h"
 #include "jobs/exportjobs.h"
-#include "jobs/outputpath.h"
+#include "jobs/outputwriter.h"
 #include "jobs/spriteframes.h"
 #include "lod/lod.h"
 #include "platform/files.h"
@@ -83,6 +83,7 @@ bool Run(const JobSettings& settings, JobReporter& reporter) {
     if (!OpenExplained(lod, settings, reporter, "spritelod")) return false;
     WarnOfListShapes(settings, reporter);
 
+    const std::unique_ptr<OutputWriter> writer = OutputWriter::For(settings);
     TBitmap bitmap;             // one bitmap serves every frame of the run
     platform::PathCache paths;  // what the run learnt of the output folders
     OutputCount outputs;
@@ -96,17 +97,16 @@ bool Run(const JobSettings& settings, JobReporter& reporter) {
             lod.ExtractFileByName(object.Name);  // the archive lookup uses the name as written
             WarnOfShortfall(lod, object.Name, reporter);
             TKvDefWrapper sprite(lod.Buffer);
-            const std::string folder = settings.ExeFolder + "mapobjects\\" +
-                                       SafeName(settings.TypeNames[object.TypeNo]) + "\\" +
-                                       OutputComponent(object.Name) + "\\";
+            const SpriteTarget target = writer->Paths().MapObject(settings.TypeNames[object.TypeNo], object.Name);
             // A folder that cannot be made shows when the first file cannot be created.
-            outputs += ExportSpriteFrames(sprite, bitmap, folder, UnmadeFolder::FailOnSave, settings, paths, reporter);
+            outputs += ExportSpriteFrames(sprite, object.Name, bitmap, target, UnmadeFolder::FailOnSave, settings,
+                                          *writer, paths, reporter);
         } catch (...) {
             reporter.ExplainFailure(ObjectFailure(settings, lod, k, object));
             throw;
         }
     }
-    if (outputs.Written > 0) NoteWritten(reporter, outputs.Written, settings.ExeFolder + "mapobjects\\");
+    if (outputs.Written > 0) NoteWritten(reporter, outputs.Written, writer->Paths().MapObjectsFolder());
     return true;
 }
 

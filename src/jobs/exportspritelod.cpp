@@ -6,7 +6,7 @@
 #include "jobs/archiveexport.h"
 #include "jobs/exportjobs.h"
 #include "jobs/listname.h"
-#include "jobs/outputpath.h"
+#include "jobs/outputwriter.h"
 #include "jobs/spriteframes.h"
 #include "lod/lod.h"
 #include "platform/files.h"
@@ -19,20 +19,21 @@ bool EndsInDef(std::string_view name) { return name.ends_with("def") || name.end
 
 class SpriteExporter final : public ArchiveEntryExporter {
 public:
-    explicit SpriteExporter(const JobSettings& settings) : settings_(settings), root_(settings.ExeFolder) {}
+    explicit SpriteExporter(const JobSettings& settings) : settings_(settings), writer_(OutputWriter::For(settings)) {}
 
     OutputCount Export(TLOD& lod, int64_t index, const std::string& name, const std::string& outputBase,
                        JobReporter& reporter) override {
         lod.ExtractFile(index);
         WarnOfShortfall(lod, name, reporter);
         TKvDefWrapper sprite(lod.Buffer);
-        const std::string folder = CutOutputFolder(root_, outputBase + OutputComponent(name) + "\\");
-        return ExportSpriteFrames(sprite, bitmap_, folder, UnmadeFolder::SkipAndCount, settings_, paths_, reporter);
+        const SpriteTarget target = writer_->Paths().ArchiveSprite(outputBase, name);
+        return ExportSpriteFrames(sprite, name, bitmap_, target, UnmadeFolder::SkipAndCount, settings_, *writer_, paths_,
+                                  reporter);
     }
 
 private:
     const JobSettings& settings_;
-    const std::string& root_;
+    std::unique_ptr<OutputWriter> writer_;  // one for the run
     TBitmap bitmap_;             // one bitmap serves every frame of the run
     platform::PathCache paths_;  // what the run learnt of the output folders
 };

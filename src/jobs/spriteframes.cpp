@@ -10,29 +10,36 @@
 #include "def/spritesheet.h"
 #include "jobs/archiveexport.h"
 #include "jobs/outputpath.h"
+#include "jobs/outputwriter.h"
+#include "common/exceptions.h"
 #include "platform/files.h"
 
 namespace tovrel {
 namespace {
-
-// The sheet's files lie beside the sprite's folder, named after it: the folder
-// without its final separator, + ".png" or ".json".
-std::string SheetBase(const std::string& folder) { return folder.substr(0, folder.size() - 1); }
 
 std::string FileNamePart(const std::string& path) {
     const size_t last = path.find_last_of("\\/");
     return last == std::string::npos ? path : path.substr(last + 1);
 }
 
+std::string SpriteAt(const std::string& spriteName) { return "sprite \"" + spriteName + "\" "; }
+
 }  // namespace
 
-OutputCount ExportSpriteFrames(TKvDefWrapper& sprite, TBitmap& bitmap, const std::string& folder, UnmadeFolder policy,
-                            const JobSettings& settings, platform::PathCache& paths, JobReporter& reporter) {
+OutputCount ExportSpriteFrames(TKvDefWrapper& sprite, const std::string& spriteName, TBitmap& bitmap,
+                               const SpriteTarget& target, UnmadeFolder policy, const JobSettings& settings,
+                               OutputWriter& writer, platform::PathCache& paths, JobReporter& reporter) {
     sprite.RequireBoundedOutput();  // before anything of the sprite is written
-    const bool png = settings.Format == OutputFormat::Png;
     std::optional<TPngPalette> colours;  // the sprite's colours with its transparency, once
     std::optional<TSpriteSheet> sheet;
-    if (settings.Sheets) sheet.emplace();
+    if (settings.Sheets && sprite.FramesCount() > 0) {
+        if (target.SheetBase.empty())
+            reporter.Warn(SpriteAt(spriteName) + target.NoSheet);
+        else
+            sheet.emplace();
+    }
+    const bool loose = target.SheetBase.empty() && !target.NoSheet.empty() && settings.Sheets;
+    const std::string& folder = target.Folder;
 
     OutputCount count;
     bool folderTried = false;
@@ -52,14 +59,33 @@ OutputCount ExportSpriteFrames(TKvDefWrapper& sprite, TBitmap& bitmap, const std
             ++count.NotWritten;
             continue;
         }
-        if ((png || sheet) && !colours) colours = SpritePngPalette(bitmap.Palette(), settings.Alpha);
+        if ((writer.UsesSpriteColours() || sheet) && !colours)
+            colours = SpritePngPalette(bitmap.Palette(), settings.Alpha);
         const std::string name = sprite.GetFrameName(f);
-        if (png)
-            SaveBytesToFile(folder + OutputComponent(name) + ".png", EncodePng(bitmap, *colours), paths);
-        else
-            bitmap.SaveToFile(folder + OutputComponent(name) + ".bmp", paths);
+        const std::string path = writer.Paths().File(folder, name, writer.Extension());
+        if (loose) {
+            // A frame outside a folder of its own never replaces a sheet of this run.
+            if (writer.IsSheetFile(path)) {
+                reporter.Warn("the frame \"" + PathForMessage(path) + "\" of " + SpriteAt(spriteName) +
+                              "would replace a sheet written before, so it was not written: give the sprite a "
+                              "name of more than four characters");
+                ++count.NotWritten;
+                continue;
+            }
+            writer.RecordLooseFrame(path);
+        }
+        writer.WriteFrame(path, bitmap, colours ? *colours : TPngPalette{}, paths);
         ++count.Written;
-        if (sheet) sheet->AddFrame(name, sprite.GroupOfFrame(f), sprite.FrameHeader(f), bitmap);
+        if (sheet) {
+            try {
+                sheet->AddFrame(name, sprite.GroupOfFrame(f), sprite.FrameHeader(f), bitmap);
+            } catch (const EOutOfMemory&) {
+                // Too large for one picture: the frames are written all the same.
+                reporter.Warn(SpriteAt(spriteName) + "gets no sheet: its frames would make a picture of more than " +
+                              std::to_string(TSpriteSheet::kMaxSheetPixels) + " pixels");
+                sheet.reset();
+            }
+        }
     }
 
     if (sheet && folderTried) {
@@ -67,10 +93,19 @@ OutputCount ExportSpriteFrames(TKvDefWrapper& sprite, TBitmap& bitmap, const std
             ++count.NotWritten;
             return count;
         }
-        const std::string base = SheetBase(folder);
-        SaveBytesToFile(base + ".png", sheet->EncodePng(*colours), paths);
-        const std::string json = sheet->Json(TSheetMeta{"Tovrel", TOVREL_VERSION, FileNamePart(base) + ".png"});
-        SaveBytesToFile(base + ".json", std::span(reinterpret_cast<const uint8_t*>(json.data()), json.size()), paths);
+        const std::string picture = target.SheetBase + ".png";
+        const std::string json = target.SheetBase + ".json";
+        if (writer.IsLooseFrame(picture) || writer.IsLooseFrame(json)) {
+            reporter.Warn("the sheet \"" + PathForMessage(picture) + "\" of " + SpriteAt(spriteName) +
+                          "would replace a frame written before, so it was not written");
+            ++count.NotWritten;
+            return count;
+        }
+        SaveBytesToFile(picture, sheet->EncodePng(*colours), paths);
+        const std::string text = sheet->Json(TSheetMeta{"Tovrel", TOVREL_VERSION, FileNamePart(picture)});
+        SaveBytesToFile(json, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()), paths);
+        writer.RecordSheetFile(picture);
+        writer.RecordSheetFile(json);
         count.Written += 2;
     }
     return count;

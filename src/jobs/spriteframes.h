@@ -12,6 +12,8 @@ namespace tovrel {
 
 class TBitmap;
 class TKvDefWrapper;
+class OutputWriter;
+struct SpriteTarget;
 namespace platform {
 class PathCache;
 }
@@ -34,18 +36,22 @@ struct OutputCount {
     }
 };
 
-// Draws each frame of sprite into bitmap (the run's, reused) and saves it below folder (ending in
-// a separator) as the frame's name less its extension, made safe, + ".bmp",
-// or ".png" when settings ask for PNG (indexed, with the sprites'
-// transparency), its path found through the run's path cache. With sheets, the sprite's sheet goes beside the folder: the
-// folder's name + ".png" (every frame trimmed, RGBA) and + ".json".
+// Draws each frame of sprite (named spriteName in messages) into bitmap (the
+// run's, reused) and has the run's writer write it into target.Folder as the
+// frame's name less its extension, made safe, + the writer's extension, its
+// path found through the run's path cache. With sheets, the sprite's sheet
+// goes to target.SheetBase + ".png" (every frame trimmed, RGBA) and + ".json";
+// a sprite without a sheet base, or whose frames make too large a picture,
+// gets none and a warning says why. A sheet never replaces a frame written
+// outside a folder of its own, nor such a frame a sheet.
 // The folder is made once, after the first frame is drawn, so a sprite
 // without frames or whose first frame cannot be drawn makes no folder.
 // A sprite that would write more than its output limit raises EDefInvalid
 // before any frame is drawn. Returns the files written (frames and sheet
 // files) and the frames not written, each folder that could not be made
 // explained to reporter.
-OutputCount ExportSpriteFrames(TKvDefWrapper& sprite, TBitmap& bitmap, const std::string& folder, UnmadeFolder policy,
-                            const JobSettings& settings, platform::PathCache& paths, JobReporter& reporter);
+OutputCount ExportSpriteFrames(TKvDefWrapper& sprite, const std::string& spriteName, TBitmap& bitmap,
+                               const SpriteTarget& target, UnmadeFolder policy, const JobSettings& settings,
+                               OutputWriter& writer, platform::PathCache& paths, JobReporter& reporter);
 
 }  // namespace tovrel

@@ -1,0 +1,172 @@
+#include "jobs/outputwriter.h"
+
+#include <algorithm>
+
+#include "common/bitmap.h"
+#include "common/exceptions.h"
+#include "common/filebytes.h"
+#include "common/kvsysutils.h"
+#include "jobs/outputpath.h"
+#include "platform/asciicase.h"
+#include "platform/files.h"
+#include "platform/safename.h"
+
+namespace tovrel {
+namespace {
+
+constexpr char kSeparator = '\\';
+
+std::string Folded(const std::string& path) {
+    std::string folded = path;
+    std::transform(folded.begin(), folded.end(), folded.begin(), [](char c) { return FoldAscii(c); });
+    return folded;
+}
+
+// An 8-bit BMP file: file and information headers, 256 colours, rows of whole words.
+int64_t Bmp8Bytes(int64_t width, int64_t height) { return 14 + 40 + 4 * 256 + (width + 3) / 4 * 4 * height; }
+
+class BmpWriter final : public OutputWriter {
+public:
+    using OutputWriter::OutputWriter;
+    std::string_view Extension() const override { return ".bmp"; }
+    bool UsesSpriteColours() const override { return false; }
+    int64_t FrameBytes(int64_t width, int64_t height) const override { return Bmp8Bytes(width, height); }
+    void WriteFrame(const std::string& path, const TBitmap& frame, const TPngPalette& /*colours*/,
+                    platform::PathCache& paths) override {
+        frame.SaveToFile(path, paths);
+    }
+    void WriteImage(const std::string& path, const TBitmap& image, platform::PathCache& paths) override {
+        // A folder that cannot be made is not reported here: the save below then fails.
+        ForceFolder(FolderPart(path), paths);
+        ClearReadOnly(path, paths);
+        image.SaveToFile(path, paths);
+    }
+};
+
+class PngWriter final : public OutputWriter {
+public:
+    using OutputWriter::OutputWriter;
+    std::string_view Extension() const override { return ".png"; }
+    bool UsesSpriteColours() const override { return true; }
+    // deflate at its worst (zlib's bound) over a filter byte a row, plus the
+    // signature, the chunks' headers, the palette and its transparency.
+    int64_t FrameBytes(int64_t width, int64_t height) const override {
+        const int64_t raw = (width + 1) * height;
+        return raw + (raw >> 12) + (raw >> 14) + (raw >> 25) + 13 + 8 + 5 * 12 + 13 + 3 * 256 + 256;
+    }
+    void WriteFrame(const std::string& path, const TBitmap& frame, const TPngPalette& colours,
+                    platform::PathCache& paths) override {
+        SaveBytesToFile(path, EncodePng(frame, colours), paths);
+    }
+    void WriteImage(const std::string& path, const TBitmap& image, platform::PathCache& paths) override {
+        ForceFolder(FolderPart(path), paths);
+        ClearReadOnly(path, paths);
+        SaveBytesToFile(path, EncodePng(image), paths);
+    }
+};
+
+template <class Writer>
+std::unique_ptr<OutputWriter> Make(const std::string& root) {
+    return std::make_unique<Writer>(root);
+}
+
+// Every format: its value, its name in Tovrel.ini and on the command line,
+// and its writer.
+struct OutputFormatRow {
+    OutputFormat Format;
+    std::string_view Name;
+    std::unique_ptr<OutputWriter> (*MakeWriter)(const std::string& root);
+};
+constexpr OutputFormatRow kOutputFormats[] = {
+    {OutputFormat::Bmp, "bmp", Make<BmpWriter>},
+    {OutputFormat::Png, "png", Make<PngWriter>},
+};
+
+}  // namespace
+
+std::optional<OutputFormat> ParseOutputFormat(std::string_view name, LetterCase letterCase) {
+    for (const OutputFormatRow& row : kOutputFormats)
+        if (letterCase == LetterCase::Any ? SameIgnoringCase(name, row.Name) : name == row.Name) return row.Format;
+    return std::nullopt;
+}
+
+std::string OutputFormatChoices() {
+    std::string choices;
+    for (size_t i = 0; i < std::size(kOutputFormats); ++i) {
+        if (i > 0) choices += i + 1 == std::size(kOutputFormats) ? " or " : ", ";
+        choices += kOutputFormats[i].Name;
+    }
+    return choices;
+}
+
+std::string OutputPaths::RunFolder(std::string_view archiveOrList) const {
+    return root_ + OutputComponent(archiveOrList) + kSeparator;
+}
+
+SpriteTarget OutputPaths::Sprite(std::string folder, const std::string& uncut, const std::string& parent,
+                                 const std::string& component) const {
+    RequireInside(folder);
+    SpriteTarget target;
+    target.Folder = std::move(folder);
+    if (component.empty()) {
+        target.NoSheet = "has no folder of its own (its name has four characters or fewer), so its frames lie in \"" +
+                         PathForMessage(parent) + "\" and it gets no sheet";
+    } else if (target.Folder != uncut) {
+        target.NoSheet = "gets no sheet: the path of its folder passes 255 characters and was cut; choose a "
+                         "shorter output root";
+    } else {
+        target.SheetBase = parent + component;
+        RequireInside(target.SheetBase);
+    }
+    return target;
+}
+
+SpriteTarget OutputPaths::ArchiveSprite(const std::string& runFolder, std::string_view spriteName) const {
+    const std::string component = OutputComponent(spriteName);
+    const std::string uncut = runFolder + component + kSeparator;
+    return Sprite(CutOutputFolder(root_, uncut), uncut, runFolder, component);
+}
+
+std::string OutputPaths::MapObjectsFolder() const { return root_ + "mapobjects" + kSeparator; }
+
+SpriteTarget OutputPaths::MapObject(std::string_view typeName, std::string_view objectName) const {
+    const std::string parent = MapObjectsFolder() + SafeName(typeName) + kSeparator;
+    const std::string component = OutputComponent(objectName);
+    const std::string folder = parent + component + kSeparator;
+    return Sprite(folder, folder, parent, component);
+}
+
+std::string OutputPaths::File(const std::string& folder, std::string_view name, std::string_view extension) const {
+    std::string path = folder + OutputComponent(name);
+    path += extension;
+    RequireInside(path);
+    return path;
+}
+
+void OutputPaths::RequireInside(const std::string& path) const {
+    bool inside = path.size() >= root_.size() && path.compare(0, root_.size(), root_) == 0;
+    size_t start = root_.size();
+    while (inside && start <= path.size()) {
+        size_t end = path.find_first_of("\\/", start);
+        if (end == std::string::npos) end = path.size();
+        const std::string_view step(path.data() + start, end - start);
+        if (step == "." || step == "..") inside = false;
+        start = end + 1;
+    }
+    if (!inside)
+        throw Exception("the output path \"" + path + "\" would lie outside the output root \"" + root_ +
+                        "\": nothing was written there");
+}
+
+std::unique_ptr<OutputWriter> OutputWriter::For(const JobSettings& settings) {
+    for (const OutputFormatRow& row : kOutputFormats)
+        if (row.Format == settings.Format) return row.MakeWriter(settings.ExeFolder);
+    return kOutputFormats[0].MakeWriter(settings.ExeFolder);
+}
+
+bool OutputWriter::IsSheetFile(const std::string& path) const { return sheetFiles_.contains(Folded(path)); }
+bool OutputWriter::IsLooseFrame(const std::string& path) const { return looseFrames_.contains(Folded(path)); }
+void OutputWriter::RecordSheetFile(const std::string& path) { sheetFiles_.insert(Folded(path)); }
+void OutputWriter::RecordLooseFrame(const std::string& path) { looseFrames_.insert(Folded(path)); }
+
+}  // namespace tovrel

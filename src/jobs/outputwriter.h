@@ -1,0 +1,119 @@
+// The one output writer of a run, chosen once from the settings: it writes
+// every file a job makes (sprite frames, images, sheets), owns what it reuses
+// from file to file, says how many bytes a frame will take before it is
+// written, and builds every path below the output root from uncut
+// components, applying the 255 cut and the safe-name rules in one place and
+// checking that each path lies inside the root before anything is created.
+// The jobs ask it to write; they never branch on the format.
+//
+// A new file format is one new writer class and one row of the formats table.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+
+#include "common/pngencoder.h"
+#include "jobs/jobport.h"
+
+namespace tovrel {
+
+class TBitmap;
+namespace platform {
+class PathCache;
+}
+
+// The format a name stands for: in any letter case, as the key "format"
+// takes it, or exactly, as the option --format does; none for another name.
+enum class LetterCase { Any, Exact };
+std::optional<OutputFormat> ParseOutputFormat(std::string_view name, LetterCase letterCase);
+// "bmp or png", for messages.
+std::string OutputFormatChoices();
+
+// Where one sprite's files go.
+struct SpriteTarget {
+    std::string Folder;     // its frames' folder: ends in a separator unless the 255 cut took it
+    std::string SheetBase;  // its sheet's path without ".png"/".json"; empty when it gets none
+    std::string NoSheet;    // why it gets none, for a warning; empty when it gets one
+};
+
+// The paths of a run below one output root (ending in a separator).
+class OutputPaths {
+public:
+    explicit OutputPaths(std::string root) : root_(std::move(root)) {}
+    const std::string& Root() const { return root_; }
+
+    // The folder of a run named after an archive or list: root + its name less
+    // its last four characters, made safe, + separator; cut to 255 characters
+    // as the archive jobs cut it.
+    std::string RunFolder(std::string_view archiveOrList) const;
+    // A sprite of the sprite archive job: RunFolder + the sprite's name less
+    // its last four characters, made safe, + separator, cut to 255 characters.
+    SpriteTarget ArchiveSprite(const std::string& runFolder, std::string_view spriteName) const;
+    // An object of the map objects job: root + "mapobjects" + its type's name
+    // + its name less its last four characters, made safe; never cut.
+    SpriteTarget MapObject(std::string_view typeName, std::string_view objectName) const;
+    // The folder where the map objects job writes.
+    std::string MapObjectsFolder() const;
+    // A file in a folder made here: its name less its last four characters,
+    // made safe, + extension. Raises when the result would not lie inside the root.
+    std::string File(const std::string& folder, std::string_view name, std::string_view extension) const;
+
+    // Raises when path does not lie inside the root: it must start with the
+    // root and hold no "." or ".." step after it.
+    void RequireInside(const std::string& path) const;
+
+private:
+    SpriteTarget Sprite(std::string folder, const std::string& uncut, const std::string& parent,
+                        const std::string& component) const;
+
+    std::string root_;
+};
+
+class OutputWriter {
+public:
+    explicit OutputWriter(const std::string& root) : paths_(root) {}
+    virtual ~OutputWriter() = default;
+    OutputWriter(const OutputWriter&) = delete;
+    OutputWriter& operator=(const OutputWriter&) = delete;
+
+    // The writer of the settings' format, below the settings' output root.
+    static std::unique_ptr<OutputWriter> For(const JobSettings& settings);
+
+    const OutputPaths& Paths() const { return paths_; }
+
+    // A sheet (its picture base + ".png" and its JSON base + ".json") and the
+    // frames of sprites without a folder of their own share folders: a sheet
+    // never replaces such a frame, nor such a frame a sheet. These say whether
+    // the run already wrote the other kind under that name (any letter case),
+    // and record what it writes.
+    bool IsSheetFile(const std::string& path) const;
+    bool IsLooseFrame(const std::string& path) const;
+    void RecordSheetFile(const std::string& path);
+    void RecordLooseFrame(const std::string& path);
+
+    // The files' extension, with its dot.
+    virtual std::string_view Extension() const = 0;
+    // Whether frames need the sprite's colours with their transparency.
+    virtual bool UsesSpriteColours() const = 0;
+    // The most bytes the file of a frame of that full size takes.
+    virtual int64_t FrameBytes(int64_t width, int64_t height) const = 0;
+    // Writes a sprite frame (an 8-bit bitmap of its full size) as a whole
+    // file, replacing one of that name; colours as the sprite's transparency
+    // gives them (used only when UsesSpriteColours()).
+    virtual void WriteFrame(const std::string& path, const TBitmap& frame, const TPngPalette& colours,
+                            platform::PathCache& paths) = 0;
+    // Writes an image of the bitmap archive (8-bit opaque, or 24-bit), its
+    // folder forced and a read-only file of that name replaced.
+    virtual void WriteImage(const std::string& path, const TBitmap& image, platform::PathCache& paths) = 0;
+
+private:
+    OutputPaths paths_;
+    std::unordered_set<std::string> sheetFiles_;   // folded
+    std::unordered_set<std::string> looseFrames_;  // folded
+};
+
+}  // namespace tovrel

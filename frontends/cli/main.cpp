@@ -139,11 +139,21 @@ std::optional<size_t> FindEntry(const std::vector<std::string>& entries, const s
 
 // The program's file name whose folder part is the output root: the root
 // given, absolute and with a trailing separator, or the executable itself.
+// Empty, with the OS error saying why, when the root given cannot be made
+// absolute (the current folder is gone, or its path is too long).
 std::string ProgramFileName(const Arguments& args) {
     if (!args.root) return tovrel::platform::ProgramFileName();
     std::string root = tovrel::platform::FullPath(*args.root);
+    if (root.empty()) return root;
     if (root.back() != '/' && root.back() != '\\') root += tovrel::platform::kPathSeparator;
     return root;
+}
+
+// The usage error of a root that cannot be made absolute.
+int UnresolvedRoot(const Arguments& args) {
+    const std::string why = tovrel::platform::OSErrorText(tovrel::platform::LastOSError());
+    return UsageError("the output root '" + *args.root + "' cannot be made a full path (" + why +
+                      "): the current folder is gone or its path is too long; give --root a full path");
 }
 
 // The exit status of how the last handler ended.
@@ -167,8 +177,9 @@ int StrictStatus(const Arguments& args, const CliFrontEnd& frontEnd, int status)
 }
 
 int Run(const Arguments& args) {
-    CliFrontEnd frontEnd(std::cerr, tovrel::platform::StandardErrorIsTerminal(), args.quiet);
     const std::string programFileName = ProgramFileName(args);
+    if (programFileName.empty() && args.root) return UnresolvedRoot(args);
+    CliFrontEnd frontEnd(std::cerr, tovrel::platform::StandardErrorIsTerminal(), args.quiet);
     if (args.root && !tovrel::platform::FolderExists(programFileName))
         frontEnd.Note("the output root \"" + programFileName +
                       "\" (--root) does not exist yet: it is made when the first file is written");
@@ -202,6 +213,7 @@ int Run(const Arguments& args) {
 // --init: what was done on standard output, notes and the problem on standard error.
 int RunInit(const Arguments& args) {
     const std::string programFileName = ProgramFileName(args);
+    if (programFileName.empty() && args.root) return UnresolvedRoot(args);
     const tovrel::InitResult result = tovrel::InitConfiguration(*args.init, programFileName);
     for (const std::string& line : result.Done) std::cout << line << '\n';
     for (const std::string& line : result.Notes) std::cerr << "tovrel-cli: note: " << line << '\n';

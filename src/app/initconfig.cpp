@@ -7,6 +7,7 @@
 #include "app/configuration.h"
 #include "common/kvsysutils.h"
 #include "common/shortstring.h"
+#include "app/outputroot.h"
 #include "common/filebytes.h"
 #include "platform/asciicase.h"
 #include "platform/files.h"
@@ -174,7 +175,10 @@ InitResult Run(const std::string& gameFolder, const std::string& programFileName
 
     // What start-up needs besides Tovrel.ini, before it: a failure leaves no
     // Tovrel.ini behind, and a second run keeps what the first created.
-    const std::string exeFolder = CutTo255(FolderPart(programFileName));
+    const std::string programFolder = FolderPart(programFileName);
+    if (const std::string problem = OutputRootProblem(programFolder); !problem.empty())
+        return Failed(InitOutcome::WriteFailed, problem);
+    const std::string exeFolder = CutTo255(programFolder);
     const std::string listsDir = WithFinalBackslash(CutTo255(exeFolder + kInitListsDir));
     const bool listsDirExisted = platform::FolderExists(listsDir);
     if (!ForceFolder(listsDir)) {

@@ -4,6 +4,7 @@
 #include "app/configuration.h"
 #include "app/dispatch.h"
 #include "app/objectlists.h"
+#include "app/outputroot.h"
 #include "common/exceptions.h"
 #include "common/kvsysutils.h"
 #include "common/shortstring.h"
@@ -72,7 +73,19 @@ void UformTovrel::FormCreate() {
 }
 
 void UformTovrel::RunStartUp() {
-    state_.ExeFolder = CutTo255(FolderPart(programFileName_));
+    const std::string programFolder = FolderPart(programFileName_);
+    state_.ExeFolder = CutTo255(programFolder);
+    if (const std::string problem = OutputRootProblem(programFolder); !problem.empty()) {
+        // No output could be written inside such a root: nothing is read or offered.
+        frontEnd_.SetApplicationTitle(kTitle);
+        frontEnd_.SetCaption(kTitle);
+        state_.ConfigOk = false;
+        state_.ConfigProblem = problem;
+        outcome_ = RunOutcome::ConfigError;
+        frontEnd_.SetCaption(kConfigErrorCaption);
+        frontEnd_.ExplainFailure(problem);
+        return;
+    }
     LoadConfiguration(state_);
     if (state_.ConfigOk) {
         state_.ListsOk = platform::FileExists(state_.ObjectsTypesList);

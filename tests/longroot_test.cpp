@@ -84,7 +84,9 @@ TEST_P(LongRoot, NothingIsWrittenBesideTheRoot) {
             EXPECT_TRUE(r.status == 0 || r.status == 1) << r.err;
         }
     }
-    if (GetParam().length <= 255) EXPECT_GT(tt::ListTree(root).size(), 2u) << "the jobs wrote nothing";
+    if (GetParam().length <= 255) {
+        EXPECT_GT(tt::ListTree(root).size(), 2u) << "the jobs wrote nothing";
+    }
     // Everything written lies in the root; above it only the folders leading to it.
     for (const std::string& p : tt::ListEverything(dir.Path())) {
         if (p.starts_with("run/") || p.starts_with("scratch/")) continue;

@@ -126,7 +126,7 @@ void TForm1::CreateTooltip() {
     tooltip_ = ::CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
                                  CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, Handle(), nullptr,
                                  Instance(), nullptr);
-    if (!tooltip_) throw std::runtime_error("Cannot create the window's tooltip");
+    if (!tooltip_) return;  // the window works on without it, explaining nothing
     ::SendMessageA(tooltip_, TTM_SETMAXTIPWIDTH, 0, kTooltipWidth);
     // One tool per control, each following the mouse over its control; an
     // empty text shows nothing.

@@ -76,9 +76,10 @@ grep -q 'tovrel-cli --init "C:\\Games\\MyGame"' "$tovrel/README.txt" ||
 # Step 2: in that folder, --init for a game folder (the demo's), then a job.
 build/tools/tovrel-mkdemo "$work/mygame" >/dev/null
 game="Z:$(echo "$work/mygame/game" | tr / '\\')"
-(cd "$tovrel" && wine "$tovrel/tovrel-cli.exe" --init "$game" >/dev/null &&
-  wine "$tovrel/tovrel-cli.exe" 2 | tail -n 1 | grep -qx 'Tovrel - done !') ||
-  { echo "the zip's programs did not set up and run as README.txt says" >&2; exit 1; }
+# What they print is shown only when they fail.
+(cd "$tovrel" && wine "$tovrel/tovrel-cli.exe" --init "$game" && wine "$tovrel/tovrel-cli.exe" 2) \
+  >"$work/zip.out" 2>"$work/zip.err" && [ "$(tail -n 1 "$work/zip.out")" = "Tovrel - done !" ] ||
+  { cat "$work/zip.out" "$work/zip.err"; echo "the zip's programs did not set up and run as README.txt says" >&2; exit 1; }
 written=$(find "$tovrel" -name '*.bmp' | wc -l)
 [ "$written" -gt 0 ] || { echo "tovrel-cli.exe 2 wrote no file below the unzipped folder" >&2; exit 1; }
 echo "$zip: unzipped, --init and job 2 wrote $written files"

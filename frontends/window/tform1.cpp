@@ -129,7 +129,7 @@ void TForm1::ShowExplanation() {
 
 void TForm1::closeEvent(QCloseEvent* event) {
     bool mayClose = false;  // a failing prompt keeps the window open
-    RunHandler( [&] { mayClose = form_.FormClose(); });
+    RunHandler([&] { mayClose = form_.FormClose(); });
     if (mayClose)
         event->accept();
     else

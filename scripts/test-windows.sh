@@ -60,7 +60,27 @@ diff "$work/linux.out" "$work/windows.out"
 diff -r "$work/linux/output" "$work/windows/output"
 echo "$(find "$work/windows/output" -type f | wc -l) files written, the same bytes and captions as on Linux"
 
-echo "== Windows: the zip"
+echo "== Windows: the zip, unzipped and set up as its README.txt says"
+rm -f build-win/tovrel-*-windows-x64.zip
 (cd build-win && cpack -G ZIP >/dev/null)
-ls build-win/*.zip
+zip=$(ls build-win/tovrel-*-windows-x64.zip)
+# Step 1: unzipped into a folder of its own, the programs lie right there.
+tovrel="$work/Tovrel"
+mkdir "$tovrel"
+(cd "$tovrel" && cmake -E tar xf "$root/$zip")
+for f in tovrel.exe tovrel-cli.exe README.txt guide.txt Tovrel.ini.example; do
+  [ -f "$tovrel/$f" ] || { echo "the zip holds no $f at its top level" >&2; exit 1; }
+done
+grep -q 'tovrel-cli --init "C:\\Games\\MyGame"' "$tovrel/README.txt" ||
+  { echo "README.txt no longer says: tovrel-cli --init \"C:\\Games\\MyGame\"" >&2; exit 1; }
+# Step 2: in that folder, --init for a game folder (the demo's), then a job.
+build/tools/tovrel-mkdemo "$work/mygame" >/dev/null
+game="Z:$(echo "$work/mygame/game" | tr / '\\')"
+# What they print is shown only when they fail.
+(cd "$tovrel" && wine "$tovrel/tovrel-cli.exe" --init "$game" && wine "$tovrel/tovrel-cli.exe" 2) \
+  >"$work/zip.out" 2>"$work/zip.err" && [ "$(tail -n 1 "$work/zip.out")" = "Tovrel - done !" ] ||
+  { cat "$work/zip.out" "$work/zip.err"; echo "the zip's programs did not set up and run as README.txt says" >&2; exit 1; }
+written=$(find "$tovrel" -name '*.bmp' | wc -l)
+[ "$written" -gt 0 ] || { echo "tovrel-cli.exe 2 wrote no file below the unzipped folder" >&2; exit 1; }
+echo "$zip: unzipped, --init and job 2 wrote $written files"
 echo "Windows: every test passed in $((SECONDS - start)) s."

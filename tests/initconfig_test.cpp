@@ -434,6 +434,51 @@ INSTANTIATE_TEST_SUITE_P(
                     "gamesprites2.lod)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The two quoting mistakes of a game folder with blanks on a command line:
+// without quotes its words arrive apart; with a final backslash before the
+// closing quote that quote arrives as part of the folder (the Windows rule).
+// Each line of standard error begins as given, in order.
+struct CliQuotingCase {
+    const char* name;
+    Strings args;
+    Strings lines;
+};
+
+class CliInitQuoting : public CliInitTest, public ::testing::WithParamInterface<CliQuotingCase> {};
+
+TEST_P(CliInitQuoting, SaysHowToWriteTheFolder) {
+    tt::WriteGame(run + "game");
+    const tt::ShellRun r = Cli(GetParam().args);
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_EQ(r.out, "");
+    Strings lines;
+    for (std::string line : tt::TextLines(r.err)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+    }
+    ASSERT_EQ(lines.size(), GetParam().lines.size()) << r.err;
+    for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i].rfind(GetParam().lines[i], 0), 0u) << lines[i];
+}
+
+const std::string kNoEntry = "tovrel-cli: option '--init' takes no entry";
+const std::string kTryHelp = "Try 'tovrel-cli --help'.";
+const std::string kBlanks = "tovrel-cli: the game folder seems to hold blanks, so it must be written in double quotes: ";
+const std::string kEscapedQuote = "tovrel-cli: the game folder ends in a double quote: the final backslash escaped "
+                                  "the closing quote, so write the path without it: ";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CliInitQuoting,
+    ::testing::Values(
+        CliQuotingCase{"OneBlank", {"--init", "C:\\Games\\My", "Game"},
+                       {kNoEntry, kBlanks + "--init \"C:\\Games\\My Game\"", kTryHelp}},
+        CliQuotingCase{"TwoBlanksAfterAnEqualsSign", {"--root", "out", "--init=C:\\Program", "Files\\My", "Game"},
+                       {kNoEntry, kBlanks + "--init \"C:\\Program Files\\My Game\"", kTryHelp}},
+        // A word before --init is an entry, no part of the folder.
+        CliQuotingCase{"EntryBeforeInit", {"2", "--init", "game"}, {kNoEntry, kTryHelp}},
+        CliQuotingCase{"FinalBackslashEscapedTheQuote", {"--init", "C:\\Games\\My Game\""},
+                       {"tovrel-cli: there is no folder ", kEscapedQuote + "--init \"C:\\Games\\My Game\""}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(CliInitTest, HelpNamesInit) {
     const tt::ShellRun help = Cli({"--help"});
     EXPECT_EQ(help.status, 0);

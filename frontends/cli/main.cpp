@@ -8,6 +8,7 @@
 // Without ENTRY it lists the drop-down entries ("INDEX<TAB>TEXT") and then the
 // caption; with ENTRY (an index or an entry's exact text) it chooses that entry,
 // presses Start once and prints the caption as the last line.
+#include <cstddef>
 #include <exception>
 #include <iostream>
 #include <optional>
@@ -77,8 +78,23 @@ int UsageError(const std::string& message, const std::vector<std::string>& expla
     return kExitUsage;
 }
 
-// Fills args; returns a message for a usage error, empty when all is well.
-std::string Parse(const std::vector<std::string>& words, Arguments& args) {
+// A usage error: its message and the lines that explain it.
+struct UsageProblem {
+    std::string message;  // empty when all is well
+    std::vector<std::string> explanation;
+};
+
+// The words as one line, one blank between them.
+std::string Joined(const std::vector<std::string>& words) {
+    std::string line;
+    for (const std::string& w : words) line += (line.empty() ? "" : " ") + w;
+    return line;
+}
+
+// Fills args; returns the usage error, an empty message when all is well.
+UsageProblem Parse(const std::vector<std::string>& words, Arguments& args) {
+    std::vector<std::string> loose;  // the words that are no option nor an option's value
+    size_t looseBeforeInit = 0;      // how many of them came before --init
     bool optionsEnded = false;
     for (size_t i = 0; i < words.size(); ++i) {
         const std::string& w = words[i];
@@ -95,33 +111,47 @@ std::string Parse(const std::vector<std::string>& words, Arguments& args) {
         } else if (!optionsEnded && (w == "--root" || w.starts_with("--root="))) {
             std::string value;
             if (w == "--root") {
-                if (i + 1 == words.size()) return "option '--root' needs a folder";
+                if (i + 1 == words.size()) return {"option '--root' needs a folder", {}};
                 value = words[++i];
             } else {
                 value = w.substr(7);
             }
-            if (value.empty()) return "option '--root' needs a folder";
+            if (value.empty()) return {"option '--root' needs a folder", {}};
             args.root = value;
         } else if (!optionsEnded && (w == "--format" || w.starts_with("--format="))) {
             if (w == "--format" && i + 1 == words.size())
-                return "option '--format' needs " + tovrel::OutputFormatChoices();
+                return {"option '--format' needs " + tovrel::OutputFormatChoices(), {}};
             const std::string value = w == "--format" ? words[++i] : w.substr(9);
             args.format = tovrel::ParseOutputFormat(value, tovrel::LetterCase::Exact);
-            if (!args.format) return "option '--format' needs " + tovrel::OutputFormatChoices() + ", not '" + value + "'";
+            if (!args.format)
+                return {"option '--format' needs " + tovrel::OutputFormatChoices() + ", not '" + value + "'", {}};
         } else if (!optionsEnded && w == "--sheets") {
             args.sheets = true;
         } else if (!optionsEnded && (w == "--init" || w.starts_with("--init="))) {
-            if (w == "--init" && i + 1 == words.size()) return "option '--init' needs a game folder";
+            if (w == "--init" && i + 1 == words.size()) return {"option '--init' needs a game folder", {}};
             args.init = w == "--init" ? words[++i] : w.substr(7);
-            if (args.init->empty()) return "option '--init' needs a game folder";
+            if (args.init->empty()) return {"option '--init' needs a game folder", {}};
+            looseBeforeInit = loose.size();
         } else if (!optionsEnded && w.size() > 1 && w[0] == '-') {
-            return "unknown option '" + w + "'";
+            return {"unknown option '" + w + "'", {}};
         } else {
-            if (args.entry) return "more than one entry given";
-            args.entry = w;
+            // With --init the words after it may be the rest of its folder.
+            if (!args.init && !loose.empty()) return {"more than one entry given", {}};
+            loose.push_back(w);
         }
     }
-    if (args.init && args.entry) return "option '--init' takes no entry";
+    if (!loose.empty()) args.entry = loose.front();
+    if (args.init && args.entry) {
+        // Words after the game folder are most likely the rest of its path,
+        // cut at its blanks because it was not written in double quotes.
+        const std::vector<std::string> after(loose.begin() + static_cast<std::ptrdiff_t>(looseBeforeInit),
+                                             loose.end());
+        if (after.empty()) return {"option '--init' takes no entry", {}};
+        const std::string folder = *args.init + " " + Joined(after);
+        return {"option '--init' takes no entry",
+                {"the game folder seems to hold blanks, so it must be written in double quotes: --init \"" + folder +
+                 "\""}};
+    }
     return {};
 }
 
@@ -228,6 +258,13 @@ int RunInit(const Arguments& args) {
         return kExitOk;
     }
     std::cerr << "tovrel-cli: " << result.Problem << '\n';
+    // On Windows a backslash before the closing quote makes it a quote of
+    // the path ("C:\Games\My Game\" arrives as C:\Games\My Game").
+    const std::string& game = *args.init;
+    if (game.back() == '"' && !tovrel::platform::FolderExists(game))
+        std::cerr << "tovrel-cli: the game folder ends in a double quote: the final backslash escaped the closing "
+                     "quote, so write the path without it: --init \""
+                  << game.substr(0, game.find_last_not_of("\"\\") + 1) << "\"\n";
     return result.Outcome == tovrel::InitOutcome::WriteFailed ? kExitFailed : kExitUsage;
 }
 
@@ -237,8 +274,8 @@ int main(int argc, char** argv) {
     // Standard output is compared byte for byte: "\n" stays one byte on every system.
     tovrel::platform::UseBinaryStandardOutput();
     Arguments args;
-    const std::string problem = Parse(std::vector<std::string>(argv + 1, argv + argc), args);
-    if (!problem.empty()) return UsageError(problem);
+    const UsageProblem problem = Parse(std::vector<std::string>(argv + 1, argv + argc), args);
+    if (!problem.message.empty()) return UsageError(problem.message, problem.explanation);
     if (args.help) {
         std::cout << kUsage;
         return kExitOk;

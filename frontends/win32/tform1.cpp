@@ -1,5 +1,7 @@
 #include "tform1.h"
 
+#include <commctrl.h>
+
 #include <exception>
 #include <stdexcept>
 #include <utility>
@@ -29,6 +31,8 @@ constexpr int kButtonId = 102;
 // about a dozen entries.
 constexpr int kListHeight = 21;
 constexpr int kDropDownHeight = 160;
+// Long explanations wrap at this width, in pixels.
+constexpr int kTooltipWidth = 400;
 
 HINSTANCE Instance() { return ::GetModuleHandleA(nullptr); }
 
@@ -84,6 +88,7 @@ TForm1::TForm1(std::string programFileName, Win32Dialogs dialogs)
                            frame.bottom - frame.top, nullptr, nullptr, Instance(), this))
         throw std::runtime_error("Cannot create the window");
     CreateControls();
+    CreateTooltip();
     RunGuarded(*this, [&] { form_.FormCreate(); });
 }
 
@@ -115,6 +120,45 @@ void TForm1::CreateControls() {
     focus_ = list_;
 }
 
+void TForm1::CreateTooltip() {
+    INITCOMMONCONTROLSEX classes{sizeof classes, ICC_WIN95_CLASSES};
+    ::InitCommonControlsEx(&classes);
+    tooltip_ = ::CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
+                                 CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, Handle(), nullptr,
+                                 Instance(), nullptr);
+    if (!tooltip_) return;  // the window works on without it, explaining nothing
+    ::SendMessageA(tooltip_, TTM_SETMAXTIPWIDTH, 0, kTooltipWidth);
+    // One tool per control, each following the mouse over its control; an
+    // empty text shows nothing.
+    for (HWND control : {list_, button_}) {
+        TTTOOLINFOA tool{};
+        tool.cbSize = TTTOOLINFOA_V2_SIZE;  // the size every version of the control takes
+        tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+        tool.hwnd = Handle();
+        tool.uId = reinterpret_cast<UINT_PTR>(control);
+        tool.lpszText = const_cast<char*>("");
+        ::SendMessageA(tooltip_, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
+    }
+}
+
+void TForm1::Report(const Diagnostic& diagnostic) {
+    explanation_.Add(diagnostic);
+    ShowExplanation();
+}
+
+void TForm1::ShowExplanation() {
+    if (!tooltip_) return;
+    std::string line = explanation_.Tooltip();
+    for (HWND control : {list_, button_}) {
+        TTTOOLINFOA tool{};
+        tool.cbSize = TTTOOLINFOA_V2_SIZE;
+        tool.hwnd = Handle();
+        tool.uId = reinterpret_cast<UINT_PTR>(control);
+        tool.lpszText = line.data();  // copied by the control
+        ::SendMessageA(tooltip_, TTM_UPDATETIPTEXTA, 0, reinterpret_cast<LPARAM>(&tool));
+    }
+}
+
 void TForm1::Show(int showCommand) {
     ::ShowWindow(Handle(), showCommand);
     ::UpdateWindow(Handle());
@@ -139,14 +183,21 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             const auto from = reinterpret_cast<HWND>(lParam);
             // The user chose an entry (with the mouse or the keys), also the
             // one already shown; CB_SETCURSEL from the program sends nothing.
+            // Choosing keeps the tooltip: it still tells why the last run (or
+            // the start-up) failed, though the caption is back to "Tovrel".
             if (from == list_ && HIWORD(wParam) == CBN_SELCHANGE) {
                 const int index = static_cast<int>(::SendMessageA(list_, CB_GETCURSEL, 0, 0));
                 RunGuarded(*this, [&] { form_.CBlistsChange(index); });
                 return 0;
             }
-            // The job runs inside the click, to its end: no repaint, no input meanwhile.
+            // The job runs inside the click, to its end: no repaint, no input
+            // meanwhile. Entry 0 ("ChooseList") runs no job.
             if (from == button_ && HIWORD(wParam) == BN_CLICKED) {
-                RunGuarded(*this, [&] { form_.BstartClick(); });
+                RunGuarded(*this, [&] {
+                    explanation_.BeginStart(form_.State().SelectedItem != 0);
+                    ShowExplanation();
+                    form_.BstartClick();
+                });
                 return 0;
             }
             break;
@@ -176,7 +227,7 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             const LRESULT result = ::DefWindowProcA(window, message, wParam, lParam);
             ::SetWindowLongPtrA(window, GWLP_USERDATA, 0);
             static_cast<void>(window_.release());
-            list_ = button_ = focus_ = nullptr;
+            list_ = button_ = focus_ = tooltip_ = nullptr;
             return result;
         }
         default:

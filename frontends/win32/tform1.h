@@ -10,6 +10,7 @@
 #include <string>
 #include <type_traits>
 
+#include "app/diagnosticlog.h"
 #include "app/frontend.h"
 #include "app/uformtovrel.h"
 #include "win32dialogs.h"
@@ -35,6 +36,9 @@ public:
     HWND Handle() const { return window_.get(); }
     HWND CBlists() const { return list_; }
     HWND Bstart() const { return button_; }
+    // The tooltip control that explains the last failure or warning over
+    // both controls.
+    HWND Tooltip() const { return tooltip_; }
     const UformTovrel& Logic() const { return form_; }
 
     // FrontEnd
@@ -45,6 +49,9 @@ public:
     void ShowErrorBox(const std::string& text) override;
     CloseAnswer AskClose(const std::string& text) override;
     void OpenWebAddress(const std::string& address) override;
+    // Shows the last warning or error as the tooltip of both controls (the
+    // message boxes have no room for details).
+    void Report(const Diagnostic& diagnostic) override;
 
 private:
     struct WindowDestroyer {
@@ -57,9 +64,11 @@ private:
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
     void CreateControls();
-
+    void CreateTooltip();
+    void ShowExplanation();
 
     Win32Dialogs dialogs_;
+    WindowExplanation explanation_;
     std::string caption_;
     std::string applicationTitle_;
     // The font outlives the window whose controls use it.
@@ -68,6 +77,8 @@ private:
     // The controls, in tab order; children of the window, destroyed with it.
     HWND list_ = nullptr;
     HWND button_ = nullptr;
+    // Owned by the window, destroyed with it.
+    HWND tooltip_ = nullptr;
     // The control that had the focus when the window was last deactivated.
     HWND focus_ = nullptr;
     UformTovrel form_;

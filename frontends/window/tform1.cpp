@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QFont>
 #include <QPushButton>
+#include <QTextDocument>
 
 #include <exception>
 #include <utility>
@@ -71,12 +72,21 @@ TForm1::TForm1(std::string programFileName, WindowDialogs dialogs, QWidget* pare
 
     // activated: the user chose an entry (with the mouse or the keyboard),
     // also the one already shown; programmatic changes do not count.
+    // Choosing keeps the tooltip: it still tells why the last run (or the
+    // start-up) failed, though the caption is back to "Tovrel".
     connect(&CBlists_, &QComboBox::activated, this,
-            [this](int index) { RunGuarded(*this, [&] { form_.CBlistsChange(index); }); });
-    // The job runs inside the click, to its end: no repaint, no input meanwhile.
-    connect(&Bstart_, &QPushButton::clicked, this, [this] { RunGuarded(*this, [&] { form_.BstartClick(); }); });
+            [this](int index) { RunHandler([&] { form_.CBlistsChange(index); }); });
+    // The job runs inside the click, to its end: no repaint, no input
+    // meanwhile. Entry 0 ("ChooseList") runs no job.
+    connect(&Bstart_, &QPushButton::clicked, this, [this] {
+        RunHandler([&] {
+            explanation_.BeginStart(form_.State().SelectedItem != 0);
+            ShowExplanation();
+            form_.BstartClick();
+        });
+    });
 
-    RunGuarded(*this, [&] { form_.FormCreate(); });
+    RunHandler([&] { form_.FormCreate(); });
 }
 
 void TForm1::SetCaption(const std::string& caption) {
@@ -95,15 +105,31 @@ void TForm1::SetApplicationTitle(const std::string& title) {
 
 void TForm1::AddEntry(const std::string& text) { CBlists_.addItem(DisplayText(text)); }
 
-void TForm1::ShowErrorBox(const std::string& text) { dialogs_.errorBox(this, applicationTitle_, text); }
+void TForm1::ShowErrorBox(const std::string& text) {
+    dialogs_.errorBox(this, applicationTitle_, text, explanation_.TakeDetails());
+}
 
 CloseAnswer TForm1::AskClose(const std::string& text) { return dialogs_.closePrompt(this, text); }
 
 void TForm1::OpenWebAddress(const std::string& address) { dialogs_.openWebAddress(address); }
 
+void TForm1::Report(const Diagnostic& diagnostic) {
+    explanation_.Add(diagnostic);
+    ShowExplanation();
+}
+
+void TForm1::ShowExplanation() {
+    const std::string line = explanation_.Tooltip();
+    // As rich text made from the plain line: names in it are never read as
+    // markup, and a long explanation wraps.
+    const QString tip = line.empty() ? QString() : Qt::convertFromPlainText(DisplayText(line), Qt::WhiteSpaceNormal);
+    CBlists_.setToolTip(tip);
+    Bstart_.setToolTip(tip);
+}
+
 void TForm1::closeEvent(QCloseEvent* event) {
     bool mayClose = false;  // a failing prompt keeps the window open
-    RunGuarded(*this, [&] { mayClose = form_.FormClose(); });
+    RunHandler([&] { mayClose = form_.FormClose(); });
     if (mayClose)
         event->accept();
     else

@@ -8,7 +8,9 @@
 #include <QWidget>
 
 #include <string>
+#include <utility>
 
+#include "app/diagnosticlog.h"
 #include "app/frontend.h"
 #include "app/uformtovrel.h"
 #include "windowdialogs.h"
@@ -40,14 +42,25 @@ public:
     void ShowErrorBox(const std::string& text) override;
     CloseAnswer AskClose(const std::string& text) override;
     void OpenWebAddress(const std::string& address) override;
+    // Shows the last warning or error as the tooltip of both controls.
+    void Report(const Diagnostic& diagnostic) override;
 
 protected:
     // Every attempt to close the window runs the close prompt (FormClose).
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // Runs one handler of the logic; the error box it may show gets only
+    // what this handler reported as its details.
+    template <typename Handler>
+    void RunHandler(Handler&& handler) {
+        explanation_.BeginHandler();
+        RunGuarded(*this, std::forward<Handler>(handler));
+    }
+    void ShowExplanation();
 
     WindowDialogs dialogs_;
+    WindowExplanation explanation_;
     std::string caption_;
     std::string applicationTitle_;
     // The controls, in tab order; children of the window.

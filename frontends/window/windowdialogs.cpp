@@ -8,12 +8,15 @@
 
 namespace tovrel::window {
 
-std::unique_ptr<QMessageBox> MakeErrorBox(QWidget* parent, const std::string& title, const std::string& text) {
+std::unique_ptr<QMessageBox> MakeErrorBox(QWidget* parent, const std::string& title, const std::string& text,
+                                          const std::string& details) {
     auto box = std::make_unique<QMessageBox>(QMessageBox::Critical, DisplayText(title), DialogText(text),
                                              QMessageBox::Ok, parent);
     // Messages carry file and entry names: never read them as rich text.
     box->setTextFormat(Qt::PlainText);
     box->setWindowModality(Qt::ApplicationModal);
+    // The detailed text is always plain text.
+    if (!details.empty()) box->setDetailedText(DialogText(details));
     return box;
 }
 
@@ -50,9 +53,8 @@ bool OpenWebAddressWithDesktop(const std::string& address) {
 
 WindowDialogs DefaultWindowDialogs() {
     WindowDialogs dialogs;
-    dialogs.errorBox = [](QWidget* parent, const std::string& title, const std::string& text) {
-        MakeErrorBox(parent, title, text)->exec();
-    };
+    dialogs.errorBox = [](QWidget* parent, const std::string& title, const std::string& text,
+                          const std::string& details) { MakeErrorBox(parent, title, text, details)->exec(); };
     dialogs.closePrompt = [](QWidget* parent, const std::string& text) {
         return CloseAnswerOf(MakeClosePrompt(parent, text)->exec());
     };

@@ -17,7 +17,11 @@ namespace tovrel::window {
 
 struct WindowDialogs {
     // The modal error box (error icon, OK); returns when it is closed.
-    std::function<void(QWidget* parent, const std::string& title, const std::string& text)> errorBox;
+    // details: what led to the error, one line each, shown on request
+    // ("Show Details..."); empty for none.
+    std::function<void(QWidget* parent, const std::string& title, const std::string& text,
+                       const std::string& details)>
+        errorBox;
     // The modal close prompt (information icon, Yes, No, Cancel).
     std::function<CloseAnswer(QWidget* parent, const std::string& text)> closePrompt;
     // Opens a web address in the user's browser; the outcome is not reported.
@@ -28,7 +32,8 @@ struct WindowDialogs {
 WindowDialogs DefaultWindowDialogs();
 
 // The boxes the defaults show, built but not yet shown.
-std::unique_ptr<QMessageBox> MakeErrorBox(QWidget* parent, const std::string& title, const std::string& text);
+std::unique_ptr<QMessageBox> MakeErrorBox(QWidget* parent, const std::string& title, const std::string& text,
+                                          const std::string& details = {});
 std::unique_ptr<QMessageBox> MakeClosePrompt(QWidget* parent, const std::string& text);
 
 // The close prompt's answer for the button that closed it; a box closed

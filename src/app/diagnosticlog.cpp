@@ -37,4 +37,15 @@ std::string DiagnosticLine(const Diagnostic& diagnostic) {
     return diagnostic.Text + " (" + std::to_string(diagnostic.Count) + " " + Plural(unit, diagnostic.Count) + ")";
 }
 
+std::string WindowExplanation::TakeDetails() {
+    std::string details;
+    for (const Diagnostic& d : log_.Take()) {
+        if (d.Level == DiagnosticLevel::Note) continue;
+        if (!details.empty()) details += '\n';
+        if (d.Level == DiagnosticLevel::Warning) details += "warning: ";
+        details += DiagnosticLine(d);
+    }
+    return details;
+}
+
 }  // namespace tovrel

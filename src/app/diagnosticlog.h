@@ -33,4 +33,30 @@ private:
 // unit is named.
 std::string DiagnosticLine(const Diagnostic& diagnostic);
 
+// What a window shows beside its captions and its error box: the last
+// warning or error as the tooltip of its controls, and the problems reported
+// during one handler as the error box's details. Notes are not shown.
+class WindowExplanation {
+public:
+    void Add(const Diagnostic& diagnostic) { log_.Add(diagnostic); }
+    // A handler begins: what the handlers before it reported is not its own.
+    void BeginHandler() { log_.Take(); }
+    // Start is pressed. A Start that runs a job forgets the explanation of
+    // the run before it, so that the tooltip tells about this run only; a
+    // Start with nothing chosen runs nothing and keeps it (the configuration
+    // error's explanation stays until the program is started again).
+    void BeginStart(bool runsAJob) {
+        if (runsAJob) log_ = DiagnosticLog();
+        BeginHandler();
+    }
+    // The tooltip: the last warning or error (DiagnosticLine), empty when none.
+    std::string Tooltip() const { return log_.LastProblem() ? DiagnosticLine(*log_.LastProblem()) : std::string(); }
+    // The errors and warnings reported since the handler began, one line each
+    // ("warning: " before a warning), and forgets them.
+    std::string TakeDetails();
+
+private:
+    DiagnosticLog log_;
+};
+
 }  // namespace tovrel

@@ -7,6 +7,8 @@
 
 #include <windows.h>
 
+#include <commctrl.h>
+
 #include <atomic>
 #include <filesystem>
 #include <optional>
@@ -131,6 +133,28 @@ struct Fixture {
     }
 
     std::string Title() const { return WindowText(form->Handle()); }
+
+    // The tooltip's text, after checking that both controls have it.
+    std::string Tooltip() const {
+        const std::string list = TooltipOf(form->CBlists());
+        const std::string start = TooltipOf(form->Bstart());
+        return list == start ? list : "the controls differ: " + list + " | " + start;
+    }
+
+    // Read as UTF-16: the "A" message gives at most 80 characters under Wine.
+    std::string TooltipOf(HWND control) const {
+        std::vector<wchar_t> text(4096);
+        TTTOOLINFOW tool{};
+        tool.cbSize = TTTOOLINFOW_V2_SIZE;
+        tool.hwnd = form->Handle();
+        tool.uId = reinterpret_cast<UINT_PTR>(control);
+        tool.lpszText = text.data();
+        ::SendMessageW(form->Tooltip(), TTM_GETTEXTW, text.size(), reinterpret_cast<LPARAM>(&tool));
+        std::vector<char> bytes(4 * text.size());
+        ::WideCharToMultiByte(CP_ACP, 0, text.data(), -1, bytes.data(), static_cast<int>(bytes.size()), nullptr,
+                              nullptr);
+        return bytes.data();
+    }
 
     tt::TempDir dir;
     tt::ScopedCurrentDir current;
@@ -354,6 +378,75 @@ TEST(Win32Window, MapObjectsErrorBox) {
         EXPECT_EQ(f.Title(), "Tovrel");
         EXPECT_TRUE(f.form->IsOpen() && ::IsWindowVisible(f.form->Handle()));
     }
+}
+
+// The explanation of the start-up's configuration error is the tooltip of
+// both controls; Start with nothing chosen and choosing keep it.
+struct ExplainCase {
+    const char* name;
+    Setup setup;
+    std::string caption;
+    std::string tooltip;  // a part of it; empty: no tooltip
+};
+
+class Win32StartUpExplains : public ::testing::TestWithParam<ExplainCase> {};
+
+TEST_P(Win32StartUpExplains, InTheTooltipOfBothControls) {
+    const ExplainCase& c = GetParam();
+    Fixture f(c.setup);
+    EXPECT_EQ(f.Title(), c.caption);
+    EXPECT_EQ(::SendMessageA(f.form->Tooltip(), TTM_GETTOOLCOUNT, 0, 0), 2);
+    const std::string shown = f.Tooltip();
+    if (c.tooltip.empty()) {
+        EXPECT_EQ(shown, "");
+    } else {
+        EXPECT_NE(shown.find(c.tooltip), std::string::npos) << shown;
+    }
+    f.Start();
+    EXPECT_EQ(f.Tooltip(), shown);
+    f.Choose(0);
+    EXPECT_EQ(f.Title(), "Tovrel");
+    EXPECT_EQ(f.Tooltip(), shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Win32StartUpExplains,
+    ::testing::Values(ExplainCase{"Ready", Setup::Ready, "Tovrel", ""},
+                      ExplainCase{"NoIni", Setup::NoIni, kConfigError,
+                                  "start Tovrel from the folder that holds it, or write one there with "
+                                  "tovrel-cli --init GAMEFOLDER"},
+                      ExplainCase{"NoObjectsList", Setup::NoObjectsList, kConfigError,
+                                  "does not exist: make it (it may hold just the line 0)"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The tooltip tells about the last run: a failed job's explanation stays
+// when another entry is chosen, and the next Start that runs a job replaces
+// it (a run without problems leaves none). The map objects error box keeps
+// its text; the explanation is in the tooltip.
+TEST(Win32Window, TooltipTellsAboutTheLastRun) {
+    Fixture f(Setup::Ready, "0\r\n");
+    f.Choose(2);
+    f.Start();
+    EXPECT_EQ(f.Title(), "Tovrel LOD error");
+    const std::string failed = f.Tooltip();
+    EXPECT_NE(failed.find("(key \"h3path\" in Tovrel.ini) does not exist"), std::string::npos) << failed;
+    f.Choose(4);
+    EXPECT_EQ(f.Title(), "Tovrel");
+    EXPECT_EQ(f.Tooltip(), failed);
+    tovrel::writers::WriteLod(f.dir / "game/data/sprites.lod", {{"one.def", OneFrameSprite()}});
+    f.Start();
+    EXPECT_EQ(f.Title(), "Tovrel - done !");
+    EXPECT_EQ(f.Tooltip(), "");
+    EXPECT_TRUE(f.log.errorBoxes.empty());
+}
+
+TEST(Win32Window, MapObjectsErrorExplainedInTheTooltip) {
+    Fixture f(Setup::Ready, kFailingObjectsList, true);
+    f.Choose(1);
+    f.Start();
+    ASSERT_EQ(f.log.errorBoxes.size(), 1u);
+    EXPECT_EQ(f.log.errorBoxes.back().second, "List index out of bounds (65535)");
+    EXPECT_NE(f.Tooltip().find("sprite \"absent.def\" is not in"), std::string::npos) << f.Tooltip();
 }
 
 struct CloseCase {

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextDocumentFragment>
 #include <QTimer>
 #include <QUrl>
 
@@ -45,6 +46,7 @@ QString Q(const std::string& bytes) { return QString::fromStdString(bytes); }
 // What the window asked of its dialogs, and the answer the close prompt gives.
 struct DialogLog {
     std::vector<std::pair<std::string, std::string>> errorBoxes;  // title, text
+    std::vector<std::string> errorDetails;                        // the details of each box
     std::vector<std::string> closePrompts;
     std::vector<std::string> opened;
     CloseAnswer answer = CloseAnswer::No;
@@ -54,8 +56,9 @@ struct DialogLog {
 
 WindowDialogs Recording(DialogLog& log) {
     WindowDialogs d;
-    d.errorBox = [&log](QWidget*, const std::string& title, const std::string& text) {
+    d.errorBox = [&log](QWidget*, const std::string& title, const std::string& text, const std::string& details) {
         log.errorBoxes.emplace_back(title, text);
+        log.errorDetails.push_back(details);
         if (log.throwFromErrorBox) throw std::runtime_error("error box failed");
     };
     d.closePrompt = [&log](QWidget*, const std::string& text) {
@@ -95,6 +98,14 @@ struct Fixture {
     }
 
     void Start() { QTest::mouseClick(form->Bstart(), Qt::LeftButton); }
+
+    // The tooltip's text as shown, after checking that both controls have it.
+    QString Tooltip() {
+        const QString list = QTextDocumentFragment::fromHtml(form->CBlists()->toolTip()).toPlainText();
+        const QString start = QTextDocumentFragment::fromHtml(form->Bstart()->toolTip()).toPlainText();
+        if (list != start) return QStringLiteral("the controls differ: ") + list + QStringLiteral(" | ") + start;
+        return list;
+    }
 
     tt::TempDir dir;
     tt::ScopedCurrentDir current;
@@ -277,6 +288,74 @@ private slots:
         }
     }
 
+    // The explanation of the start-up's configuration error is the tooltip
+    // of both controls; Start with nothing chosen and choosing keep it.
+    void startUpExplains_data() {
+        QTest::addColumn<Setup>("setup");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("tooltip");  // a part of it; empty: no tooltip
+        QTest::newRow("ready") << Setup::Ready << "Tovrel" << "";
+        QTest::newRow("no Tovrel.ini") << Setup::NoIni << kConfigError
+                                       << "start Tovrel from the folder that holds it, or write one there with "
+                                          "tovrel-cli --init GAMEFOLDER";
+        QTest::newRow("no objects list") << Setup::NoObjectsList << kConfigError
+                                         << "does not exist: make it (it may hold just the line 0)";
+    }
+
+    void startUpExplains() {
+        QFETCH(Setup, setup);
+        QFETCH(QString, caption);
+        QFETCH(QString, tooltip);
+        Fixture f(setup);
+        QCOMPARE(f.form->windowTitle(), caption);
+        const QString shown = f.Tooltip();
+        if (tooltip.isEmpty())
+            QCOMPARE(shown, QString());
+        else
+            QVERIFY2(shown.contains(tooltip), qPrintable(shown));
+        f.Start();
+        QCOMPARE(f.Tooltip(), shown);
+        f.Choose(0);
+        QCOMPARE(f.form->windowTitle(), QString("Tovrel"));
+        QCOMPARE(f.Tooltip(), shown);
+    }
+
+    // The tooltip tells about the last run: a failed job's explanation stays
+    // when another entry is chosen, and the next Start that runs a job
+    // replaces it (a run without problems leaves none).
+    void tooltipTellsAboutTheLastRun() {
+        Fixture f(Setup::Ready, "0\r\n");
+        f.Choose(2);
+        f.Start();
+        QCOMPARE(f.form->windowTitle(), QString("Tovrel LOD error"));
+        const QString failed = f.Tooltip();
+        QVERIFY2(failed.contains("(key \"h3path\" in Tovrel.ini) does not exist"), qPrintable(failed));
+        f.Choose(4);
+        QCOMPARE(f.form->windowTitle(), QString("Tovrel"));
+        QCOMPARE(f.Tooltip(), failed);
+        tovrel::writers::WriteLod(f.dir / "game/data/sprites.lod", {{"one.def", OneFrameSprite()}});
+        f.Start();
+        QCOMPARE(f.form->windowTitle(), QString("Tovrel - done !"));
+        QCOMPARE(f.Tooltip(), QString());
+        QVERIFY(f.log.errorBoxes.empty());
+    }
+
+    // The error box of a failing map objects run carries what the job
+    // reported as its details, only that run's; the tooltip shows it too.
+    void mapObjectsErrorBoxDetails() {
+        Fixture f(Setup::Ready, "1\r\nabsent.def 0 0 0 0 5 0\r\n", true);
+        f.Choose(1);
+        f.Start();
+        f.Start();
+        QCOMPARE(f.log.errorDetails.size(), size_t(2));
+        const QString details = Q(f.log.errorDetails.back());
+        QCOMPARE(Q(f.log.errorDetails.front()), details);
+        QVERIFY2(details.contains("sprite \"absent.def\" is not in"), qPrintable(details));
+        QVERIFY2(!details.contains('\n'), qPrintable(details));
+        QCOMPARE(f.Tooltip(), details);
+        QCOMPARE(Q(f.log.errorBoxes.back().second), QString("List index out of bounds (65535)"));
+    }
+
     void closePrompt_data() {
         QTest::addColumn<CloseAnswer>("answer");
         QTest::addColumn<bool>("closes");
@@ -383,13 +462,30 @@ private slots:
             modal = box.isModal();
             box.button(QMessageBox::Ok)->click();
         });
-        tovrel::window::DefaultWindowDialogs().errorBox(&parent, "Tovrel", "Cannot open file \"<x>\". Gone.");
+        tovrel::window::DefaultWindowDialogs().errorBox(&parent, "Tovrel", "Cannot open file \"<x>\". Gone.", "");
         QCOMPARE(title, QString("Tovrel"));
         QCOMPARE(icon, QMessageBox::Critical);
         QCOMPARE(buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
         QCOMPARE(format, Qt::PlainText);
         QVERIFY(modal);
         QCOMPARE(text, QString("Cannot open file \"<x>\". Gone."));
+    }
+
+    // The real error box with details: its text as before, the details as
+    // plain text behind "Show Details...".
+    void realErrorBoxDetails() {
+        QWidget parent;
+        QString text, details;
+        WhenModalBoxShows([&](QMessageBox& box) {
+            text = box.text();
+            details = box.detailedText();
+            box.button(QMessageBox::Ok)->click();
+        });
+        tovrel::window::DefaultWindowDialogs().errorBox(&parent, "Tovrel", "List index out of bounds (65535)",
+                                                        "line 2: <b>x</b>\r\nwarning: line 3");
+        QCOMPARE(text, QString("List index out of bounds (65535)"));
+        QCOMPARE(details, QString("line 2: <b>x</b>\nwarning: line 3"));
+        QCOMPARE(tovrel::window::MakeErrorBox(&parent, "Tovrel", "text")->detailedText(), QString());
     }
 
     // The real opener hands web addresses to QDesktopServices and nothing else.

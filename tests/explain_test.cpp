@@ -203,6 +203,11 @@ INSTANTIATE_TEST_SUITE_P(
                 },
                 {"mine.sll"}, 0, "Tovrel - done !",
                 {"mine.sll\" line 2: \"square.def\" is not in archive \"", "check the name's spelling"}},
+        Mistake{"ControlBytesInAListLineAreShown",
+                [](const Installation& at) {
+                    tt::WriteFileText(at.root + "lists/mine.sll", "evil\x1b[2J\x07.def\r\n");
+                },
+                {"mine.sll"}, 0, "Tovrel - done !", {"\"evil\\x1B[2J\\x07.def\" is not in archive"}},
         Mistake{"ListNamingNothing",
                 [](const Installation& at) { tt::WriteFileText(at.root + "lists/mine.sll", "circle\r\n"); },
                 {"mine.sll"}, 0, "Tovrel - done !",

@@ -6,14 +6,10 @@ namespace {
 constexpr size_t kProgressWidth = 79;
 constexpr const char* kEraseLine = "\r\x1b[K";
 
-// Names from data may hold control characters; the terminal must not act on them.
-std::string Printable(const std::string& text, size_t width) {
-    std::string out;
-    for (char c : text) {
-        const auto u = static_cast<unsigned char>(c);
-        out.push_back(u < 32 || u == 127 ? '?' : c);
-        if (out.size() == width) break;
-    }
+// The progress line, at most width characters of its visible form.
+std::string ProgressText(const std::string& text, size_t width) {
+    std::string out = Visible(text);
+    if (out.size() > width) out.resize(width);
     return out;
 }
 
@@ -25,7 +21,7 @@ CliFrontEnd::CliFrontEnd(std::ostream& errors, bool showProgress, bool quiet)
 void CliFrontEnd::ShowErrorBox(const std::string& text) {
     PrintDiagnostics();  // what led to it comes first
     errorBoxShown_ = true;
-    errors_ << OneLine(text) << '\n' << std::flush;
+    errors_ << Visible(text) << '\n' << std::flush;
 }
 
 void CliFrontEnd::PrintDiagnostics() {
@@ -38,14 +34,14 @@ void CliFrontEnd::PrintDiagnostics() {
             case DiagnosticLevel::Note: label = "note: "; break;
         }
         if (quiet_ && d.Level != DiagnosticLevel::Error) continue;
-        errors_ << "tovrel-cli: " << label << Printable(OneLine(DiagnosticLine(d)), std::string::npos) << '\n';
+        errors_ << "tovrel-cli: " << label << Visible(DiagnosticLine(d)) << '\n';
     }
     errors_ << std::flush;
 }
 
 void CliFrontEnd::ShowProgress(const std::string& line) {
     if (!showProgress_) return;
-    errors_ << kEraseLine << Printable(line, kProgressWidth) << std::flush;
+    errors_ << kEraseLine << ProgressText(line, kProgressWidth) << std::flush;
     progressShown_ = true;
 }
 
@@ -55,16 +51,24 @@ void CliFrontEnd::EndProgress() {
     progressShown_ = false;
 }
 
-std::string OneLine(const std::string& text) {
+std::string Visible(std::string_view text) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
     std::string out;
     bool inBreak = false;
     for (char c : text) {
+        const auto u = static_cast<unsigned char>(c);
         if (c == '\r' || c == '\n') {
             if (!inBreak) out.push_back(' ');
             inBreak = true;
+            continue;
+        }
+        inBreak = false;
+        if (u < 32 || u == 127) {
+            out += "\\x";
+            out.push_back(kHex[u >> 4]);
+            out.push_back(kHex[u & 15]);
         } else {
             out.push_back(c);
-            inBreak = false;
         }
     }
     return out;

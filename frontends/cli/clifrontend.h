@@ -5,6 +5,7 @@
 
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/diagnosticlog.h"
@@ -51,7 +52,9 @@ private:
     std::vector<std::string> entries_{"ChooseList"};
 };
 
-// The text on one line: each run of CR and LF becomes one blank.
-std::string OneLine(const std::string& text);
+// The text on one line, each run of CR and LF one blank, and every other
+// control character (names from data and from the user may hold them) shown
+// as \xNN, so that the terminal never acts on one.
+std::string Visible(std::string_view text);
 
 }  // namespace tovrel::cli

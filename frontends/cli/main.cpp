@@ -72,8 +72,8 @@ struct Arguments {
 
 // The usage error, the lines that explain it, and where to read more.
 int UsageError(const std::string& message, const std::vector<std::string>& explanation = {}) {
-    std::cerr << "tovrel-cli: " << message << "\n";
-    for (const std::string& line : explanation) std::cerr << "tovrel-cli: " << line << '\n';
+    std::cerr << "tovrel-cli: " << tovrel::cli::Visible(message) << "\n";
+    for (const std::string& line : explanation) std::cerr << "tovrel-cli: " << tovrel::cli::Visible(line) << '\n';
     std::cerr << "Try 'tovrel-cli --help'.\n";
     return kExitUsage;
 }
@@ -245,26 +245,26 @@ int RunInit(const Arguments& args) {
     const std::string programFileName = ProgramFileName(args);
     if (programFileName.empty() && args.root) return UnresolvedRoot(args);
     const tovrel::InitResult result = tovrel::InitConfiguration(*args.init, programFileName);
-    for (const std::string& line : result.Done) std::cout << line << '\n';
-    for (const std::string& line : result.Notes) std::cerr << "tovrel-cli: note: " << line << '\n';
+    for (const std::string& line : result.Done) std::cout << tovrel::cli::Visible(line) << '\n';
+    for (const std::string& line : result.Notes) std::cerr << "tovrel-cli: note: " << tovrel::cli::Visible(line) << '\n';
     if (result.Outcome == tovrel::InitOutcome::Written) {
         const std::string root = tovrel::platform::DisplayPath(tovrel::FolderPart(programFileName));
         // Without --root the files go beside the program, which may not be where the user looks.
         if (!args.root)
-            std::cerr << "tovrel-cli: note: without --root the output root is the program's folder \"" << root
+            std::cerr << "tovrel-cli: note: without --root the output root is the program's folder \"" << tovrel::cli::Visible(root)
                       << "\": the jobs write their files below it and the lists folder is there; to choose another "
                          "place, remove Tovrel.ini and run --init again with --root DIR, then give that --root at "
                          "every run\n";
         return kExitOk;
     }
-    std::cerr << "tovrel-cli: " << result.Problem << '\n';
+    std::cerr << "tovrel-cli: " << tovrel::cli::Visible(result.Problem) << '\n';
     // On Windows a backslash before the closing quote makes it a quote of
     // the path ("C:\Games\My Game\" arrives as C:\Games\My Game").
     const std::string& game = *args.init;
     if (game.back() == '"' && !tovrel::platform::FolderExists(game))
         std::cerr << "tovrel-cli: the game folder ends in a double quote: the final backslash escaped the closing "
                      "quote, so write the path without it: --init \""
-                  << game.substr(0, game.find_last_not_of("\"\\") + 1) << "\"\n";
+                  << tovrel::cli::Visible(game.substr(0, game.find_last_not_of("\"\\") + 1)) << "\"\n";
     return result.Outcome == tovrel::InitOutcome::WriteFailed ? kExitFailed : kExitUsage;
 }
 
@@ -287,7 +287,7 @@ int main(int argc, char** argv) {
     try {
         return args.init ? RunInit(args) : Run(args);
     } catch (const std::exception& e) {
-        std::cerr << tovrel::cli::OneLine(e.what()) << '\n';
+        std::cerr << tovrel::cli::Visible(e.what()) << '\n';
         return kExitFailed;
     }
 }

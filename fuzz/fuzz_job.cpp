@@ -1,11 +1,18 @@
 // Drives a whole job over a generated installation whose archive is the
-// input: the first byte chooses the job (sprite archive, bitmap archive or map
-// objects), the rest is the archive file. Nothing may be written outside the
-// output root, and no job may raise anything but the program's own errors.
+// input. The first byte chooses what runs: its bits 0-1 the job (0 sprite
+// archive, 1 bitmap archive, 2 and 3 map objects; 3 was the sprite archive
+// before and is read as 0 to keep old inputs meaning what they meant), bit 2
+// PNG files in place of BMP files, bit 3 sprite sheets, bit 4 a transparency
+// table that keeps some special colours opaque. The rest is the archive file.
+// Nothing may appear, change or vanish anywhere in the scratch tree but below
+// the output root, and no job may raise anything but the program's own errors.
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <system_error>
+#include <vector>
 
 #include "common/exceptions.h"
 #include "input_file.h"
@@ -21,23 +28,81 @@ public:
     void SetCaption(const std::string&) override {}
 };
 
+// What a run may choose, read from the first byte.
+struct Choice {
+    int job = 0;  // 0 sprite archive, 1 bitmap archive, 2 map objects
+    bool png = false;
+    bool sheets = false;
+    bool opaqueSpecials = false;
+};
+
+Choice ChoiceOf(uint8_t byte) {
+    Choice choice;
+    choice.job = (byte & 3) % 3;
+    choice.png = (byte & 4) != 0;
+    choice.sheets = (byte & 8) != 0;
+    choice.opaqueSpecials = (byte & 16) != 0;
+    return choice;
+}
+
+// Every file and folder below top except what lies inside skip, sorted: each
+// as its path relative to top with its kind, and a file's size and time of
+// last write, so that a file written over shows too.
+std::vector<std::string> Listing(const fs::path& top, const fs::path& skip) {
+    std::vector<std::string> listing;
+    std::error_code error;
+    // A tree the check cannot read is a finding too: it could hide a write.
+    const auto Checked = [&error] {
+        if (error) __builtin_trap();
+    };
+    auto it = fs::recursive_directory_iterator(top, error);
+    for (Checked(); it != fs::recursive_directory_iterator(); it.increment(error), Checked()) {
+        const fs::directory_entry& entry = *it;
+        std::string line = entry.path().lexically_relative(top).string();
+        const bool folder = entry.is_directory(error);
+        Checked();
+        if (folder) {
+            line += "/";
+            if (entry.path() == skip) it.disable_recursion_pending();
+        } else {
+            const uintmax_t bytes = entry.file_size(error);
+            Checked();
+            const auto written = entry.last_write_time(error).time_since_epoch().count();
+            Checked();
+            line += ":" + std::to_string(bytes) + ":" + std::to_string(written);
+        }
+        listing.push_back(std::move(line));
+    }
+    std::sort(listing.begin(), listing.end());
+    return listing;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
+    // The process's own folder holds one run folder: the run's game and output
+    // folders lie in it, so the run folder and the one above it are both this
+    // process's alone and can be compared whole before and after the job.
     static const tovrel::fuzz::ScratchPath scratch("job");
-    const fs::path& base = scratch.path();
+    const fs::path& top = scratch.path();
+    const fs::path base = top / "run";
+    const fs::path out = base / "out";
     fs::remove_all(base);
     fs::create_directories(base / "game" / "data");
-    fs::create_directories(base / "out");
-    const int job = data[0] % 3;
-    tovrel::fuzz::WriteInput(base / "game" / "data" / (job == 1 ? "h3bitmap.lod" : "h3sprite.lod"), data + 1, size - 1);
+    fs::create_directories(out);
+    const Choice choice = ChoiceOf(data[0]);
+    tovrel::fuzz::WriteInput(base / "game" / "data" / (choice.job == 1 ? "h3bitmap.lod" : "h3sprite.lod"), data + 1,
+                             size - 1);
 
     tovrel::JobSettings settings;
-    settings.ExeFolder = (base / "out").string() + "/";
+    settings.ExeFolder = out.string() + "/";
     settings.H3Path = (base / "game").string() + "/";
     settings.SpriteLod = "h3sprite.lod";
     settings.BitmapLod = "h3bitmap.lod";
+    settings.Format = choice.png ? tovrel::OutputFormat::Png : tovrel::OutputFormat::Bmp;
+    settings.Sheets = choice.sheets;
+    if (choice.opaqueSpecials) settings.Alpha = {std::nullopt, 255, std::nullopt, 0, 1, std::nullopt, 254, 128};
     // Map objects: names of entries the archive may hold, under types with awkward names.
     settings.TypeNames[0] = "..";
     settings.TypeNames[1] = "t";
@@ -49,8 +114,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     settings.ObjectsCount = static_cast<uint16_t>(settings.MapObjects.size());
 
+    const std::vector<std::string> before = Listing(top, out);
     SilentReporter reporter;
-    switch (job) {
+    switch (choice.job) {
         case 0: tovrel::ExportSpriteLod(settings, reporter, tovrel::WholeSpriteArchive); break;
         case 1: tovrel::ExportBitmapLod(settings, reporter, tovrel::WholeBitmapArchive); break;
         default:
@@ -60,7 +126,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
             break;
     }
-    for (const auto& entry : fs::directory_iterator(base))
-        if (entry.path().filename() != "game" && entry.path().filename() != "out") __builtin_trap();
+    // Only the output root may have changed: a write outside it shows as a
+    // new, grown or missing entry anywhere else in the process's folder.
+    if (Listing(top, out) != before) __builtin_trap();
     return 0;
 }

@@ -57,17 +57,55 @@ int main(int argc, char** argv) {
     Put(root + "/listfile", "sprites.sll", Text("a.def\r\nB.DEF rest\r\n\rx\x1a y\nlast.pcx"));
     Put(root + "/listfile", "ctrlz.bll", Text("one.pcx\r\n\x1a after\r\n"));
 
-    // The whole-job target: a job byte, then the archive.
-    const auto Job = [](uint8_t job, std::vector<uint8_t> archive) {
-        archive.insert(archive.begin(), job);
+    // The whole-job target: a choice byte (bits 0-1 the job, bit 2 PNG, bit 3
+    // sheets, bit 4 opaque special colours), then the archive.
+    enum : uint8_t { Sprites = 0, Images = 1, MapObjects = 2, Png = 4, Sheets = 8, Opaque = 16 };
+    const auto Job = [](uint8_t choice, std::vector<uint8_t> archive) {
+        archive.insert(archive.begin(), choice);
         return archive;
     };
     std::ifstream spriteFile(root + "/def/enc1.def", std::ios::binary);
     const std::vector<uint8_t> sprites{std::istreambuf_iterator<char>(spriteFile), std::istreambuf_iterator<char>()};
-    Put(root + "/job", "sprites.bin", Job(0, BuildLod({{"a.def", sprites, true}, {"b.txt", text, false}})));
-    Put(root + "/job", "images.bin", Job(1, BuildLod({{"a.pcx", LodImage8(3, 2, indices, TestPalette()), true},
-                                                       {"b.pcx", LodImage24(3, 2, bgr), false}})));
-    Put(root + "/job", "mapobjects.bin", Job(2, BuildLod({{"A.DEF", sprites, false}})));
+    // Two groups of frames in every encoding, one frame shared and one cut to
+    // nothing, for the sheets' rows, trimming and group tags.
+    DefSprite animated;
+    animated.Palette = TestPalette();
+    for (int32_t group = 0; group < 2; ++group) {
+        DefGroup frames{group, {}};
+        for (int32_t encoding = 0; encoding <= 3; ++encoding) {
+            DefFrame frame;
+            frame.Name = "g" + std::to_string(group) + "e" + std::to_string(encoding) + ".pcx";
+            frame.Encoding = encoding;
+            frame.FullWidth = 48;
+            frame.FullHeight = 12;
+            frame.Width = 32;
+            frame.Height = group == 1 && encoding == 0 ? 0 : 4 + encoding;
+            frame.LeftMargin = 2 + encoding;
+            frame.TopMargin = 1 + group;
+            for (int32_t i = 0; i < frame.Width * frame.Height; ++i)
+                frame.Pixels.push_back(static_cast<uint8_t>((i + encoding) % 9 < 4 ? (i + group) % 8 : i));
+            frames.Frames.push_back(frame);
+        }
+        animated.Groups.push_back(frames);
+    }
+    animated.Groups[1].Frames[3].SharesDataOf = 1;
+    const std::vector<uint8_t> animatedBytes = WriteDef(animated);
+    const std::vector<uint8_t> images =
+        BuildLod({{"a.pcx", LodImage8(3, 2, indices, TestPalette()), true}, {"b.pcx", LodImage24(3, 2, bgr), false}});
+    const std::vector<uint8_t> spriteArchive = BuildLod({{"a.def", sprites, true}, {"b.txt", text, false}});
+    const std::vector<uint8_t> animatedArchive = BuildLod({{"anim.def", animatedBytes, true}, {"a.def", sprites, false}});
+    const std::vector<uint8_t> objectArchive = BuildLod({{"A.DEF", sprites, false}});
+    const std::vector<uint8_t> animatedObjects = BuildLod({{"a.def", animatedBytes, true}, {"A.DEF", sprites, false}});
+    Put(root + "/job", "sprites.bin", Job(Sprites, spriteArchive));
+    Put(root + "/job", "images.bin", Job(Images, images));
+    Put(root + "/job", "mapobjects.bin", Job(MapObjects, objectArchive));
+    Put(root + "/job", "sprites-png.bin", Job(Sprites | Png, spriteArchive));
+    Put(root + "/job", "sprites-sheets.bin", Job(Sprites | Sheets, animatedArchive));
+    Put(root + "/job", "sprites-png-sheets.bin", Job(Sprites | Png | Sheets, animatedArchive));
+    Put(root + "/job", "sprites-png-sheets-opaque.bin", Job(Sprites | Png | Sheets | Opaque, animatedArchive));
+    Put(root + "/job", "images-png.bin", Job(Images | Png, images));
+    Put(root + "/job", "mapobjects-png-sheets.bin", Job(MapObjects | Png | Sheets, animatedObjects));
+    Put(root + "/job", "mapobjects-sheets-opaque.bin", Job(MapObjects | Sheets | Opaque, animatedObjects));
     Put(root + "/spritealpha", "default.txt", Text("0,64,0,0,128,0,64,128"));
     Put(root + "/spritealpha", "mixed.txt", Text(" - , 255,0 ,-,1,2,3,004"));
     return 0;

@@ -14,6 +14,8 @@
 # fuzz/regressions/TARGET/ under the fault's name once it is fixed.
 # FUZZ_PROCESSES=N (default: one per core) shares the runs among N processes
 # that grow the one corpus; each one's log is fuzz-corpus/TARGET-N.log.
+# FUZZ_MAX_SECONDS=S stops each process after S seconds if its runs are not
+# done by then (its statistics are printed all the same).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 target=$1 runs=$2 corpus=${3:-fuzz-corpus/$1}
@@ -30,9 +32,11 @@ trap 'rm -rf "$seeds"' EXIT
 build-fuzzfast/fuzz/tovrel-fuzz-seeds "$seeds" >/dev/null
 cp -n "$seeds/$target"/* "$corpus"/ 2>/dev/null || true
 processes=${FUZZ_PROCESSES:-$(nproc)}
+limit=()
+[ -n "${FUZZ_MAX_SECONDS:-}" ] && limit=(-max_total_time="$FUZZ_MAX_SECONDS")
 pids=()
 for n in $(seq "$processes"); do
-  build-fuzzfast/fuzz/fuzz_"$target" -runs=$(((runs + processes - 1) / processes)) -timeout=10 -print_final_stats=1 \
+  build-fuzzfast/fuzz/fuzz_"$target" -runs=$(((runs + processes - 1) / processes)) -timeout=10 -print_final_stats=1 "${limit[@]}" \
     -artifact_prefix="$findings/" "$corpus" >"fuzz-corpus/$target-$n.log" 2>&1 &
   pids+=($!)
 done

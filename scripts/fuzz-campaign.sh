@@ -3,8 +3,9 @@
 #
 #   scripts/fuzz-campaign.sh TARGET RUNS [CORPUS]
 #
-# TARGET is a fuzz target's name without "fuzz_" (def, lod, lodimage, ini,
-# objectlists, listfile, job, spritealpha). The campaign runs RUNS inputs
+# TARGET is a fuzz target's name without "fuzz_": NAME for each
+# fuzz/fuzz_NAME.cpp (def, lod, lodimage, ini, objectlists, listfile, job,
+# spritealpha, ...). The campaign runs RUNS inputs
 # with -timeout=10 (a hang is a finding) in a build checked by
 # UndefinedBehaviorSanitizer only, several times faster than with
 # AddressSanitizer; then every input of the corpus it grew is replayed by
@@ -20,6 +21,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 target=$1 runs=$2 corpus=${3:-fuzz-corpus/$1}
 findings=fuzz-corpus/$target-findings
+if [ ! -f "fuzz/fuzz_$target.cpp" ]; then
+  echo "no fuzz target $target: the targets are $(cd fuzz && ls fuzz_*.cpp | sed 's/^fuzz_//; s/\.cpp$//' | tr '\n' ' ')" >&2
+  exit 2
+fi
 common=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVREL_FUZZ=ON -DTOVREL_BUILD_TESTS=OFF -DTOVREL_BUILD_WINDOW=OFF
         -DTOVREL_BUILD_BENCH=OFF)
 CC=clang CXX=clang++ cmake -S . -B build-fuzzfast "${common[@]}" -DTOVREL_FUZZ_SANITIZERS=undefined >/dev/null

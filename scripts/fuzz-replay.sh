@@ -10,14 +10,32 @@ cmake --build build-fuzz -j"$(nproc)"
 seeds=build-fuzz/seeds
 rm -rf "$seeds"
 build-fuzz/fuzz/tovrel-fuzz-seeds "$seeds"
-declare -A corpus=([fuzz_lod]=lod [fuzz_def]=def [fuzz_lodimage]=lodimage [fuzz_ini]=ini
-                   [fuzz_objectlists]=objectlists [fuzz_listfile]=listfile [fuzz_job]=job)
-for target in "${!corpus[@]}"; do
-  name=${corpus[$target]}
+# Every fuzz/fuzz_NAME.cpp is a target (fuzz/CMakeLists.txt builds each one it
+# finds); its seeds are seeds/NAME and its regression inputs fuzz/regressions/NAME.
+for folder in fuzz/regressions/*/; do
+  name=$(basename "$folder")
+  if [ ! -f "fuzz/fuzz_$name.cpp" ]; then
+    echo "fuzz/regressions/$name: no target fuzz/fuzz_$name.cpp replays it" >&2
+    exit 1
+  fi
+done
+targets=0
+for source in fuzz/fuzz_*.cpp; do
+  target=$(basename "$source" .cpp)
+  name=${target#fuzz_}
+  if [ ! -x "build-fuzz/fuzz/$target" ]; then
+    echo "$target: $source was not built as build-fuzz/fuzz/$target" >&2
+    exit 1
+  fi
+  if [ ! -d "$seeds/$name" ]; then
+    echo "$target: no seeds; fuzz/seeds.cpp must write some into $seeds/$name" >&2
+    exit 1
+  fi
   inputs=("$seeds/$name")
   [ -d "fuzz/regressions/$name" ] && inputs+=("fuzz/regressions/$name")
   count=$(find "${inputs[@]}" -type f | wc -l)
   echo "== $target: $count inputs"
   "build-fuzz/fuzz/$target" -runs=0 -timeout=10 "${inputs[@]}" 2>&1 | tail -n 2
+  targets=$((targets + 1))
 done
-echo "Fuzz replay: every seed and regression input ran without a finding."
+echo "Fuzz replay: every seed and regression input of the $targets targets ran without a finding."

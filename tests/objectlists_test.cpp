@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/exceptions.h"
+#include "platform/faults.h"
 #include "platform/files.h"
 #include "support/test_support.h"
 #include "support/os_errors.h"
@@ -192,7 +193,26 @@ TEST_F(ObjectListFiles, MissingListIsAnOpenError) {
     ExpectOpenError(LoadObjectsList, "missing.txt", testing::ErrorText(testing::kNoSuchFile));
 }
 
+// The OS's code for a file this user may not open.
+#ifdef _WIN32
+constexpr int kAccessDenied = 5;  // ERROR_ACCESS_DENIED
+#else
+constexpr int kAccessDenied = EACCES;
+#endif
+
+// A list the OS refuses to open: the refusal is injected at the open, so that
+// it happens to every user, root too, and on every system.
 TEST_F(ObjectListFiles, UnreadableListIsAnOpenError) {
+    testing::WriteFileText(dir_ / "locked.txt", "1\r\n");
+    for (void (*load)(ProgramState&) : {LoadObjectsList, LoadObjectsTypesList}) {
+        platform::ScopedFault denied({platform::FaultPoint::Open, 0, 1, kAccessDenied});
+        ExpectOpenError(load, "locked.txt", testing::ErrorText(kAccessDenied));
+        EXPECT_EQ(denied.Injected(), 1);
+    }
+}
+
+// The same refusal from the OS itself, where the file's permissions stop this user.
+TEST_F(ObjectListFiles, ListWithoutReadPermissionIsAnOpenError) {
     testing::WriteFileText(dir_ / "locked.txt", "1\r\n");
     fs::permissions(dir_ / "locked.txt", fs::perms::none);
     if (std::ifstream(dir_ / "locked.txt")) GTEST_SKIP() << "permissions do not stop this user";

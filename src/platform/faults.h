@@ -1,14 +1,17 @@
 // A seam for tests: makes chosen OS operations of the calling thread fail as
 // the OS would (the operation reports failure and the last OS error is set),
-// so that every path of a failing read, write, folder creation or close can
-// be driven on purpose. The programs never install a fault.
+// so that every path of a failing open, read, write, folder creation or close
+// can be driven on purpose, also where the OS itself would not fail (a root
+// user reads any file). The programs never install a fault.
 #pragma once
 
 #include <cstdint>
 
 namespace tovrel::platform {
 
-enum class FaultPoint { Read, Write, CreateFolder, Close };
+// Open is the opening or creation of a file (CreateFile): it fails before the
+// OS is asked, so nothing is created.
+enum class FaultPoint { Read, Write, CreateFolder, Close, Open };
 
 struct Fault {
     FaultPoint point = FaultPoint::Read;

@@ -404,6 +404,7 @@ std::string PathCache::NativePath(const std::string& path) { return state_->Reso
 
 FileHandle PathCache::CreateFile(const std::string& path, uint32_t access, uint32_t /*shareMode*/,
                                  Disposition disposition) {
+    if (FaultNow(FaultPoint::Open)) return FileHandle();
     int flags = 0;
     const bool read = access & kGenericRead;
     const bool write = access & kGenericWrite;

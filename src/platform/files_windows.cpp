@@ -188,6 +188,7 @@ std::string PathCache::NativePath(const std::string& path) { return platform::Na
 
 FileHandle PathCache::CreateFile(const std::string& path, uint32_t access, uint32_t shareMode,
                                  Disposition disposition) {
+    if (FaultNow(FaultPoint::Open)) return FileHandle();
     const OsPath os = ToOsPath(path);
     const DWORD how = static_cast<DWORD>(disposition);
     const HANDLE handle =

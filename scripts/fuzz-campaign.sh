@@ -16,7 +16,9 @@
 # FUZZ_PROCESSES=N (default: one per core) shares the runs among N processes
 # that grow the one corpus; each one's log is fuzz-corpus/TARGET-N.log.
 # FUZZ_MAX_SECONDS=S stops each process after S seconds if its runs are not
-# done by then (its statistics are printed all the same).
+# done by then (its statistics are printed all the same). FUZZ_KEEP_GOING=1
+# goes on past a finding (libFuzzer's fork mode, one child at a time per
+# process): every crash, timeout and memory excess is written to the findings.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 target=$1 runs=$2 corpus=${3:-fuzz-corpus/$1}
@@ -38,7 +40,8 @@ build-fuzzfast/fuzz/tovrel-fuzz-seeds "$seeds" >/dev/null
 cp -n "$seeds/$target"/* "$corpus"/ 2>/dev/null || true
 processes=${FUZZ_PROCESSES:-$(nproc)}
 limit=()
-[ -n "${FUZZ_MAX_SECONDS:-}" ] && limit=(-max_total_time="$FUZZ_MAX_SECONDS")
+if [ -n "${FUZZ_MAX_SECONDS:-}" ]; then limit+=(-max_total_time="$FUZZ_MAX_SECONDS"); fi
+if [ "${FUZZ_KEEP_GOING:-0}" = 1 ]; then limit+=(-fork=1 -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1); fi
 pids=()
 for n in $(seq "$processes"); do
   build-fuzzfast/fuzz/fuzz_"$target" -runs=$(((runs + processes - 1) / processes)) -timeout=10 -print_final_stats=1 "${limit[@]}" \
@@ -50,6 +53,7 @@ for pid in "${pids[@]}"; do wait "$pid" || status=$?; done
 for n in $(seq "$processes"); do
   echo "== process $n"
   grep -E "^#[0-9]+[[:space:]]+DONE|^stat::number_of_executed_units|^Done|ERROR|SUMMARY" "fuzz-corpus/$target-$n.log" || true
+  grep -E "^#[0-9]+: cov:" "fuzz-corpus/$target-$n.log" | tail -n 1 || true  # fork mode's last figures
 done
 echo "== the corpus ($(find "$corpus" -type f | wc -l) inputs) under AddressSanitizer"
 build-fuzz/fuzz/fuzz_"$target" -runs=0 -timeout=10 "$corpus" 2>&1 | tail -n 2

@@ -102,11 +102,16 @@ int64_t TKvDefWrapper::FrameOffset(int32_t index) {
     return frameOffsets_[static_cast<size_t>(index)];
 }
 
-void TKvDefWrapper::RequireBoundedOutput() {
+void TKvDefWrapper::RequireBoundedOutput(int64_t heldBytes) {
     // An 8-bit BMP file: file and information headers, 256 colours, rows of whole words.
     constexpr int64_t kBmpOverhead = 14 + 40 + 4 * 256;
     const int64_t limit =
-        std::max(kMaxSpriteOutputBytes, kMaxSpriteOutputPerByte * static_cast<int64_t>(data_.Size()));
+        std::max(kMaxSpriteOutputBytes,
+                 kMaxSpriteOutputPerByte * (heldBytes >= 0 ? std::min(heldBytes, static_cast<int64_t>(data_.Size()))
+                                                           : static_cast<int64_t>(data_.Size())));
+    // Every frame's file costs at least its headers: a count past the limit
+    // is refused before any table of the frames is built.
+    if (int64_t{framesCount_} * kBmpOverhead > limit) RaiseDefInvalid();
     int64_t total = 0;
     for (int32_t f = 0; f < framesCount_; ++f) {
         const std::optional<TFullSize> size = PeekFullSize(data_.Span(), FrameOffset(f));

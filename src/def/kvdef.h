@@ -88,7 +88,9 @@ public:
     // full size would pass the sprite's output limit (kMaxSpriteOutputBytes,
     // or kMaxSpriteOutputPerByte per byte of Data()). Frames whose header
     // cannot be read count nothing here: drawing them raises in turn.
-    void RequireBoundedOutput();
+    // heldBytes, when given, is what the archive really held of Data() (the
+    // rest are zeros for data past its end): the limit counts only those.
+    void RequireBoundedOutput(int64_t heldBytes = -1);
 
 private:
     // The tables, as offsets into Data(): per group its record, first name and

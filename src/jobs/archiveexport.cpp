@@ -168,6 +168,10 @@ void WarnOfShortfall(const TLOD& lod, const std::string& entryName, JobReporter&
                       "archive is cut short (a broken download or copy); get a whole copy of it");
 }
 
+int64_t HeldBytes(const TLOD& lod) {
+    return static_cast<int64_t>(lod.Buffer.Size()) - lod.LastShortfall().Missing;
+}
+
 void NoteWritten(JobReporter& reporter, uint64_t files, const std::string& folder) {
     reporter.Note("wrote " + std::to_string(files) + (files == 1 ? " file" : " files") + " into \"" +
                   PathForMessage(folder) + "\"");

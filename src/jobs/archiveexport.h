@@ -59,6 +59,9 @@ void ExplainUnmadeFolder(JobReporter& reporter, const std::string& folder, uint6
 // zeros in place of what was missing, as always, and now said.
 void WarnOfShortfall(const TLOD& lod, const std::string& entryName, JobReporter& reporter);
 
+// How many bytes of the entry just extracted the archive really held.
+int64_t HeldBytes(const TLOD& lod);
+
 // Notes where a job's files went: how many it wrote below folder.
 void NoteWritten(JobReporter& reporter, uint64_t files, const std::string& folder);
 

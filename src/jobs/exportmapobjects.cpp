@@ -99,7 +99,7 @@ bool Run(const JobSettings& settings, JobReporter& reporter) {
             TKvDefWrapper sprite(lod.Buffer);
             const SpriteTarget target = writer->Paths().MapObject(settings.TypeNames[object.TypeNo], object.Name);
             // A folder that cannot be made shows when the first file cannot be created.
-            outputs += ExportSpriteFrames(sprite, object.Name, bitmap, target, UnmadeFolder::FailOnSave, settings,
+            outputs += ExportSpriteFrames(sprite, HeldBytes(lod), object.Name, bitmap, target, UnmadeFolder::FailOnSave, settings,
                                           *writer, paths, reporter);
         } catch (...) {
             reporter.ExplainFailure(ObjectFailure(settings, lod, k, object));

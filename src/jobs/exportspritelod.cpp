@@ -27,7 +27,7 @@ public:
         WarnOfShortfall(lod, name, reporter);
         TKvDefWrapper sprite(lod.Buffer);
         const SpriteTarget target = writer_->Paths().ArchiveSprite(outputBase, name);
-        return ExportSpriteFrames(sprite, name, bitmap_, target, UnmadeFolder::SkipAndCount, settings_, *writer_, paths_,
+        return ExportSpriteFrames(sprite, HeldBytes(lod), name, bitmap_, target, UnmadeFolder::SkipAndCount, settings_, *writer_, paths_,
                                   reporter);
     }
 

@@ -26,10 +26,11 @@ std::string SpriteAt(const std::string& spriteName) { return "sprite \"" + sprit
 
 }  // namespace
 
-OutputCount ExportSpriteFrames(TKvDefWrapper& sprite, const std::string& spriteName, TBitmap& bitmap,
-                               const SpriteTarget& target, UnmadeFolder policy, const JobSettings& settings,
-                               OutputWriter& writer, platform::PathCache& paths, JobReporter& reporter) {
-    sprite.RequireBoundedOutput();  // before anything of the sprite is written
+OutputCount ExportSpriteFrames(TKvDefWrapper& sprite, int64_t heldBytes, const std::string& spriteName,
+                               TBitmap& bitmap, const SpriteTarget& target, UnmadeFolder policy,
+                               const JobSettings& settings, OutputWriter& writer, platform::PathCache& paths,
+                               JobReporter& reporter) {
+    sprite.RequireBoundedOutput(heldBytes);  // before anything of the sprite is written
     std::optional<TPngPalette> colours;  // the sprite's colours with its transparency, once
     std::optional<TSpriteSheet> sheet;
     if (settings.Sheets && sprite.FramesCount() > 0) {

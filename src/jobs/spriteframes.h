@@ -46,12 +46,14 @@ struct OutputCount {
 // outside a folder of its own, nor such a frame a sheet.
 // The folder is made once, after the first frame is drawn, so a sprite
 // without frames or whose first frame cannot be drawn makes no folder.
-// A sprite that would write more than its output limit raises EDefInvalid
+// A sprite that would write more than its output limit (counted on the
+// heldBytes of its data that the archive really held) raises EDefInvalid
 // before any frame is drawn. Returns the files written (frames and sheet
 // files) and the frames not written, each folder that could not be made
 // explained to reporter.
-OutputCount ExportSpriteFrames(TKvDefWrapper& sprite, const std::string& spriteName, TBitmap& bitmap,
-                               const SpriteTarget& target, UnmadeFolder policy, const JobSettings& settings,
-                               OutputWriter& writer, platform::PathCache& paths, JobReporter& reporter);
+OutputCount ExportSpriteFrames(TKvDefWrapper& sprite, int64_t heldBytes, const std::string& spriteName,
+                               TBitmap& bitmap, const SpriteTarget& target, UnmadeFolder policy,
+                               const JobSettings& settings, OutputWriter& writer, platform::PathCache& paths,
+                               JobReporter& reporter);
 
 }  // namespace tovrel

@@ -12,6 +12,7 @@
 #include "app/programstate.h"
 #include "common/exceptions.h"
 #include "common/kvsysutils.h"
+#include "def/defformat.h"
 #include "def/framedecoder.h"
 #include "jobs/exportjobs.h"
 #include "platform/faults.h"
@@ -251,6 +252,42 @@ TEST_F(HardeningTest, NoFullPathWithoutACurrentFolder) {
     std::filesystem::current_path(before);
     EXPECT_EQ(full, "");
     EXPECT_FALSE(made);
+}
+
+}  // namespace
+}  // namespace tovrel
+
+namespace tovrel {
+namespace {
+
+// A sprite entry cut short by the end of its archive whose one group claims
+// 33 million frames: its tables lie in the zeros past the end of the file.
+// The frames cost at least their files' headers, more than the bytes the
+// archive held allow, so it is refused before any frame table is built.
+TEST(HardeningClaims, CutSpriteClaimingMillionsOfFramesIsRefusedAtOnce) {
+    tt::TempDir dir;
+    std::vector<uint8_t> def(defformat::kHeaderSize + defformat::kGroupRecordSize, 0);
+    def[defformat::kGroupCountOffset] = 1;
+    const uint32_t frames = 33'000'000;
+    for (int b = 0; b < 4; ++b)
+        def[defformat::kHeaderSize + defformat::kGroupFrameCountOffset + b] = static_cast<uint8_t>(frames >> (8 * b));
+    std::vector<uint8_t> lod = writers::BuildLod({{"cut.def", def, false}});
+    // The entry claims room for every frame's name and offset; the file ends first.
+    const int64_t claimed = static_cast<int64_t>(def.size()) + int64_t{frames} * 17;
+    for (int b = 0; b < 4; ++b)
+        lod[writers::LodIndexEntryOffset(0) + 20 + b] = static_cast<uint8_t>(claimed >> (8 * b));
+    tt::WriteFileBytes(dir / "game/data/h3sprite.lod", lod);
+
+    ProgramState state;
+    tt::PointAtInstallation(state, dir.Path());
+    state.SpriteLod = "h3sprite.lod";
+    tt::RecordingFrontEnd frontEnd;
+    EXPECT_EQ(ExportSpriteLod(state, frontEnd, WholeSpriteArchive), JobOutcome::Failed);
+    ASSERT_EQ(frontEnd.explanations.size(), 1u);
+    EXPECT_NE(frontEnd.explanations[0].find("entry \"cut.def\": Def file is invalid"), std::string::npos)
+        << frontEnd.explanations[0];
+    ASSERT_EQ(frontEnd.warnings.size(), 1u);
+    EXPECT_NE(frontEnd.warnings[0].find("lie past the end of the archive file"), std::string::npos);
 }
 
 }  // namespace

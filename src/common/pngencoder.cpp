@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <optional>
 
 #include "common/exceptions.h"
 #include "common/zlibstream.h"
@@ -13,7 +14,6 @@ namespace tovrel {
 namespace {
 
 constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-constexpr int64_t kChunkOverhead = 12;  // length, type, CRC
 constexpr size_t kStageSize = size_t{1} << 16;
 
 // IHDR colour types.
@@ -24,26 +24,14 @@ constexpr uint8_t kColourRgba = 6;
 // Filter types of a row's first byte.
 enum Filter : uint8_t { kNone = 0, kSub = 1, kUp = 2, kAverage = 3, kPaeth = 4 };
 
-enum class Kind { Indexed, RgbFromBgr, Rgba };
-
-int Channels(Kind kind) {
+int Channels(TPngKind kind) {
     switch (kind) {
-        case Kind::Indexed: return 1;
-        case Kind::RgbFromBgr: return 3;
-        case Kind::Rgba: return 4;
+        case TPngKind::Indexed: return 1;
+        case TPngKind::RgbFromBgr: return 3;
+        case TPngKind::Rgba: return 4;
     }
     return 1;
 }
-
-// Where the rows lie: row y starts at first + y x step (step is negative for
-// a bitmap, whose rows lie bottom-up).
-struct RowSource {
-    const uint8_t* first;
-    int64_t step;
-    int32_t width;
-    int32_t height;
-    Kind kind;
-};
 
 [[noreturn]] void RaiseInvalid() { throw EInvalidGraphicOperation("Invalid PNG image"); }
 
@@ -97,26 +85,23 @@ void WritePalette(std::vector<uint8_t>& out, const TPngPalette& palette) {
     EndChunk(out, alpha);
 }
 
-// The smallest window (9 to 15 bits) that holds the whole stream: zlib then
-// sets up less and compresses just as well.
-int WindowBitsFor(int64_t rawBytes) {
-    int bits = 9;
-    while (bits < 15 && (int64_t{1} << bits) < rawBytes) ++bits;
-    return bits;
-}
+struct ZlibSettings {
+    int level;
+    ZDeflater::Strategy strategy;
+};
 
-int LevelOf(TPngCompression compression) {
+ZlibSettings SettingsOf(TPngCompression compression) {
+    using S = ZDeflater::Strategy;
     switch (compression) {
-        case TPngCompression::Stored: return 0;
-        case TPngCompression::Best: return 9;
-        case TPngCompression::Runs:
-        case TPngCompression::Default: break;
+        case TPngCompression::Stored: return {0, S::Default};
+        case TPngCompression::Runs: return {1, S::Rle};  // the level only has to be above 0
+        case TPngCompression::Default: return {6, S::Default};
+        case TPngCompression::Best: return {9, S::Default};
+        case TPngCompression::HuffmanOnly: return {1, S::HuffmanOnly};
+        case TPngCompression::Fast: return {1, S::Default};
+        case TPngCompression::FastFiltered: return {1, S::Filtered};
     }
-    return 6;
-}
-
-ZDeflater::Strategy StrategyOf(TPngCompression compression) {
-    return compression == TPngCompression::Runs ? ZDeflater::Strategy::Rle : ZDeflater::Strategy::Default;
+    return {6, S::Default};
 }
 
 uint8_t Paeth(uint8_t a, uint8_t b, uint8_t c) {
@@ -135,23 +120,20 @@ void FilterRow(Filter filter, const uint8_t* row, const uint8_t* prev, size_t n,
             std::memcpy(out, row, n);
             break;
         case kSub:
-            for (size_t i = 0; i < n; ++i) out[i] = static_cast<uint8_t>(row[i] - (i >= bpp ? row[i - bpp] : 0));
+            std::memcpy(out, row, bpp);
+            for (size_t i = bpp; i < n; ++i) out[i] = static_cast<uint8_t>(row[i] - row[i - bpp]);
             break;
         case kUp:
             for (size_t i = 0; i < n; ++i) out[i] = static_cast<uint8_t>(row[i] - prev[i]);
             break;
         case kAverage:
-            for (size_t i = 0; i < n; ++i) {
-                const int left = i >= bpp ? row[i - bpp] : 0;
-                out[i] = static_cast<uint8_t>(row[i] - ((left + prev[i]) >> 1));
-            }
+            for (size_t i = 0; i < bpp; ++i) out[i] = static_cast<uint8_t>(row[i] - (prev[i] >> 1));
+            for (size_t i = bpp; i < n; ++i) out[i] = static_cast<uint8_t>(row[i] - ((row[i - bpp] + prev[i]) >> 1));
             break;
         case kPaeth:
-            for (size_t i = 0; i < n; ++i) {
-                const uint8_t left = i >= bpp ? row[i - bpp] : 0;
-                const uint8_t upLeft = i >= bpp ? prev[i - bpp] : 0;
-                out[i] = static_cast<uint8_t>(row[i] - Paeth(left, prev[i], upLeft));
-            }
+            for (size_t i = 0; i < bpp; ++i) out[i] = static_cast<uint8_t>(row[i] - prev[i]);
+            for (size_t i = bpp; i < n; ++i)
+                out[i] = static_cast<uint8_t>(row[i] - Paeth(row[i - bpp], prev[i], prev[i - bpp]));
             break;
     }
 }
@@ -164,119 +146,268 @@ uint64_t Cost(const uint8_t* bytes, size_t n) {
     return sum;
 }
 
-// Turns one source row into the PNG's sample order.
-const uint8_t* SampleRow(const RowSource& source, int32_t y, std::vector<uint8_t>& scratch) {
-    const uint8_t* row = source.first + source.step * y;
-    if (source.kind != Kind::RgbFromBgr) return row;
-    uint8_t* rgb = scratch.data();
-    for (int32_t x = 0; x < source.width; ++x, row += 3, rgb += 3) {
-        rgb[0] = row[2];
-        rgb[1] = row[1];
-        rgb[2] = row[0];
+Filter FixedFilter(TPngRowFilter filter) {
+    switch (filter) {
+        case TPngRowFilter::Sub: return kSub;
+        case TPngRowFilter::Up: return kUp;
+        case TPngRowFilter::Average: return kAverage;
+        case TPngRowFilter::Paeth: return kPaeth;
+        case TPngRowFilter::None:
+        case TPngRowFilter::Adaptive: break;
     }
-    return scratch.data();
-}
-
-std::vector<uint8_t> Encode(const RowSource& source, const TPngPalette* palette, const TPngOptions& options) {
-    if (source.width < 1 || source.height < 1) RaiseInvalid();
-    const int channels = Channels(source.kind);
-    const int64_t rowBytes = int64_t{source.width} * channels;
-    if (rowBytes + 1 > kMaxPngRawBytes || (rowBytes + 1) * source.height > kMaxPngRawBytes) throw EOutOfMemory();
-    const int64_t rawBytes = (rowBytes + 1) * source.height;
-    const auto n = static_cast<size_t>(rowBytes);
-    const auto bpp = static_cast<size_t>(channels);
-    const bool adaptive = options.AdaptiveFilters && source.kind != Kind::Indexed;
-
-    try {
-        ZDeflater deflater(LevelOf(options.Compression), StrategyOf(options.Compression), WindowBitsFor(rawBytes));
-        std::vector<uint8_t> out;
-        const uint64_t fixed = sizeof kSignature + 13 + 3 * 256 + 256 + 5 * kChunkOverhead;
-        out.reserve(static_cast<size_t>(fixed + deflater.Bound(static_cast<uint64_t>(rawBytes))));
-
-        out.insert(out.end(), std::begin(kSignature), std::end(kSignature));
-        const uint8_t colourType = source.kind == Kind::Indexed ? kColourIndexed
-                                   : source.kind == Kind::Rgba  ? kColourRgba
-                                                                : kColourRgb;
-        WriteHeader(out, source.width, source.height, colourType);
-        if (palette) WritePalette(out, *palette);
-
-        // The rows, each behind its filter byte, go to the deflater through a
-        // stage, so that narrow rows do not cost one zlib call each.
-        const size_t data = BeginChunk(out, "IDAT");
-        std::vector<uint8_t> stage;
-        stage.reserve(std::max(kStageSize, n + 1));
-        std::vector<uint8_t> scratch(source.kind == Kind::RgbFromBgr ? n : 0);
-        std::vector<uint8_t> previous(adaptive ? n : 0);  // the row above, unfiltered; zeros above the first
-        std::vector<uint8_t> candidate(adaptive ? n : 0);
-        std::vector<uint8_t> best(adaptive ? n : 0);
-        for (int32_t y = 0; y < source.height; ++y) {
-            const uint8_t* row = SampleRow(source, y, scratch);
-            if (stage.size() + n + 1 > stage.capacity()) {
-                deflater.Deflate(stage, out);
-                stage.clear();
-            }
-            if (!adaptive) {
-                stage.push_back(kNone);
-                stage.insert(stage.end(), row, row + n);
-                continue;
-            }
-            Filter chosen = kNone;
-            uint64_t lowest = std::numeric_limits<uint64_t>::max();
-            for (Filter f : {kNone, kSub, kUp, kAverage, kPaeth}) {
-                FilterRow(f, row, previous.data(), n, bpp, candidate.data());
-                const uint64_t cost = Cost(candidate.data(), n);
-                if (cost < lowest) {
-                    lowest = cost;
-                    chosen = f;
-                    best.swap(candidate);
-                }
-            }
-            stage.push_back(chosen);
-            stage.insert(stage.end(), best.begin(), best.end());
-            std::memcpy(previous.data(), row, n);
-        }
-        deflater.Deflate(stage, out);
-        deflater.Finish(out);
-        EndChunk(out, data);
-
-        const size_t end = BeginChunk(out, "IEND");
-        EndChunk(out, end);
-        return out;
-    } catch (const std::bad_alloc&) {
-        throw EOutOfMemory();
-    }
+    return kNone;
 }
 
 // The span must hold every row of the given size.
-RowSource SpanSource(std::span<const uint8_t> rows, int32_t width, int32_t height, int64_t stride, Kind kind) {
+void CheckSpan(std::span<const uint8_t> rows, int32_t width, int32_t height, int64_t stride, TPngKind kind) {
     if (width < 1 || height < 1) RaiseInvalid();
     const int64_t rowBytes = int64_t{width} * Channels(kind);
     if (stride < rowBytes) RaiseInvalid();
     const auto size = static_cast<int64_t>(rows.size());
     // stride x (height - 1) + rowBytes <= size, without overflow.
     if (rowBytes > size || (height > 1 && stride > (size - rowBytes) / (height - 1))) RaiseInvalid();
-    return RowSource{rows.data(), stride, width, height, kind};
 }
 
-std::vector<uint8_t> EncodeBitmap(const TBitmap& bitmap, const TPngPalette* palette, const TPngOptions& options) {
-    Kind kind;
-    switch (bitmap.PixelFormat()) {
-        case TPixelFormat::pf8bit: kind = Kind::Indexed; break;
-        case TPixelFormat::pf24bit: kind = Kind::RgbFromBgr; break;
-        default: RaiseInvalid();
+std::vector<uint8_t> Copy(std::span<const uint8_t> bytes) {
+    try {
+        return std::vector<uint8_t>(bytes.begin(), bytes.end());
+    } catch (const std::bad_alloc&) {
+        throw EOutOfMemory();
     }
-    const TPngPalette own = kind == Kind::Indexed && !palette ? OpaquePngPalette(bitmap.Palette()) : TPngPalette{};
-    const TPngPalette* table = kind != Kind::Indexed ? nullptr : palette ? palette : &own;
-    if (bitmap.Width() == 0 || bitmap.Height() == 0) {
-        static constexpr uint8_t kZeroPixel[3] = {0, 0, 0};
-        return Encode(RowSource{kZeroPixel, 0, 1, 1, kind}, table, options);
-    }
-    // Row 0 is the top row; the next row down lies one stride lower in memory.
-    return Encode(RowSource{bitmap.ScanLine(0), -int64_t{bitmap.Stride()}, bitmap.Width(), bitmap.Height(), kind},
-                  table, options);
 }
 
 }  // namespace
+
+struct TPngEncoder::State {
+    explicit State(const TPngOptions& o)
+        : options(o), deflater(SettingsOf(o.Compression).level, SettingsOf(o.Compression).strategy) {}
+
+    TPngOptions options;
+    ZDeflater deflater;            // reset per picture
+    std::vector<uint8_t> out;      // the PNG file being made
+    std::vector<uint8_t> stage;    // filtered rows waiting for the deflater
+    size_t staged = 0;
+    std::vector<uint8_t> rgb;      // a BGR row turned round
+    std::vector<uint8_t> lent;     // RowBuffer's room
+    std::vector<uint8_t> previous; // the row above, unfiltered; zeros above the first
+    std::vector<uint8_t> candidate;
+    std::vector<uint8_t> best;
+
+    // The picture being made.
+    bool open = false;
+    TPngKind kind = TPngKind::Indexed;
+    int32_t height = 0;
+    int32_t rows = 0;
+    size_t rowBytes = 0;
+    size_t bpp = 1;
+    bool filtered = false;
+    TPngRowFilter filter = TPngRowFilter::None;
+    size_t idat = 0;  // where the IDAT chunk starts in out
+
+    void Begin(TPngKind k, int32_t width, int32_t h, const TPngPalette* palette);
+    void AddRow(const uint8_t* row);
+    std::span<const uint8_t> Finish();
+    void Flush();
+};
+
+void TPngEncoder::State::Begin(TPngKind k, int32_t width, int32_t h, const TPngPalette* palette) {
+    open = false;
+    if (width < 1 || h < 1) RaiseInvalid();
+    if ((k == TPngKind::Indexed) != (palette != nullptr)) RaiseInvalid();
+    const int channels = Channels(k);
+    const int64_t n = int64_t{width} * channels;
+    if (n + 1 > kMaxPngRawBytes || (n + 1) * h > kMaxPngRawBytes) throw EOutOfMemory();
+
+    kind = k;
+    height = h;
+    rows = 0;
+    rowBytes = static_cast<size_t>(n);
+    bpp = static_cast<size_t>(channels);
+    filter = k == TPngKind::Indexed || !options.FilterTrueColour ? TPngRowFilter::None
+             : k == TPngKind::Rgba                                 ? options.RgbaFilter
+                                                                   : options.RgbFilter;
+    filtered = filter != TPngRowFilter::None;
+    deflater.Reset();
+    staged = 0;
+    try {
+        if (stage.size() < std::max(kStageSize, rowBytes + 1)) stage.resize(std::max(kStageSize, rowBytes + 1));
+        if (k == TPngKind::RgbFromBgr && rgb.size() < rowBytes) rgb.resize(rowBytes);
+        if (lent.size() < rowBytes) lent.resize(rowBytes);
+        if (filtered) previous.assign(rowBytes, 0);
+        if (filter == TPngRowFilter::Adaptive) {
+            candidate.resize(rowBytes);
+            best.resize(rowBytes);
+        }
+        out.assign(std::begin(kSignature), std::end(kSignature));
+        const uint8_t colourType = k == TPngKind::Indexed ? kColourIndexed : k == TPngKind::Rgba ? kColourRgba : kColourRgb;
+        WriteHeader(out, width, h, colourType);
+        if (palette) WritePalette(out, *palette);
+        idat = BeginChunk(out, "IDAT");
+    } catch (const std::bad_alloc&) {
+        throw EOutOfMemory();
+    }
+    open = true;
+}
+
+void TPngEncoder::State::Flush() {
+    deflater.Deflate(std::span<const uint8_t>(stage.data(), staged), out);
+    staged = 0;
+}
+
+void TPngEncoder::State::AddRow(const uint8_t* row) {
+    if (rows >= height) {
+        open = false;
+        RaiseInvalid();
+    }
+    const size_t n = rowBytes;
+    if (kind == TPngKind::RgbFromBgr) {
+        uint8_t* to = rgb.data();
+        for (size_t x = 0; x < n; x += 3, row += 3, to += 3) {
+            to[0] = row[2];
+            to[1] = row[1];
+            to[2] = row[0];
+        }
+        row = rgb.data();
+    }
+    if (staged + n + 1 > stage.size()) Flush();
+    uint8_t* at = stage.data() + staged;
+    if (filter == TPngRowFilter::Adaptive) {
+        Filter chosen = kNone;
+        uint64_t lowest = std::numeric_limits<uint64_t>::max();
+        for (Filter f : {kNone, kSub, kUp, kAverage, kPaeth}) {
+            FilterRow(f, row, previous.data(), n, bpp, candidate.data());
+            const uint64_t cost = Cost(candidate.data(), n);
+            if (cost < lowest) {
+                lowest = cost;
+                chosen = f;
+                best.swap(candidate);
+            }
+        }
+        at[0] = chosen;
+        std::memcpy(at + 1, best.data(), n);
+    } else {
+        const Filter f = FixedFilter(filter);
+        at[0] = f;
+        FilterRow(f, row, previous.data(), n, bpp, at + 1);
+    }
+    staged += n + 1;
+    if (filtered) std::memcpy(previous.data(), row, n);
+    ++rows;
+}
+
+std::span<const uint8_t> TPngEncoder::State::Finish() {
+    if (!open || rows != height) {
+        open = false;
+        RaiseInvalid();
+    }
+    open = false;
+    Flush();
+    deflater.Finish(out);
+    try {
+        EndChunk(out, idat);
+        const size_t end = BeginChunk(out, "IEND");
+        EndChunk(out, end);
+    } catch (const std::bad_alloc&) {
+        throw EOutOfMemory();
+    }
+    return out;
+}
+
+TPngEncoder::TPngEncoder(const TPngOptions& options) {
+    try {
+        state_ = std::make_unique<State>(options);
+    } catch (const std::bad_alloc&) {
+        throw EOutOfMemory();
+    }
+}
+
+TPngEncoder::~TPngEncoder() = default;
+TPngEncoder::TPngEncoder(TPngEncoder&&) noexcept = default;
+TPngEncoder& TPngEncoder::operator=(TPngEncoder&&) noexcept = default;
+
+const TPngOptions& TPngEncoder::Options() const { return state_->options; }
+
+void TPngEncoder::Begin(TPngKind kind, int32_t width, int32_t height, const TPngPalette* palette) {
+    state_->Begin(kind, width, height, palette);
+}
+
+std::span<uint8_t> TPngEncoder::RowBuffer() {
+    if (!state_->open) RaiseInvalid();
+    return std::span<uint8_t>(state_->lent.data(), state_->rowBytes);
+}
+
+void TPngEncoder::AddRow(std::span<const uint8_t> row) {
+    State& s = *state_;
+    if (!s.open || row.size() != s.rowBytes) {
+        s.open = false;
+        RaiseInvalid();
+    }
+    try {
+        s.AddRow(row.data());
+    } catch (...) {
+        s.open = false;
+        throw;
+    }
+}
+
+std::span<const uint8_t> TPngEncoder::Finish() { return state_->Finish(); }
+
+// Rows from first, each `step` bytes after the one above it (negative for a
+// bitmap, whose rows lie bottom-up).
+std::span<const uint8_t> TPngEncoder::EncodeRows(TPngKind kind, const uint8_t* first, int64_t step, int32_t width,
+                                                 int32_t height, const TPngPalette* palette) {
+    State& s = *state_;
+    s.Begin(kind, width, height, palette);
+    try {
+        for (int32_t y = 0; y < height; ++y) s.AddRow(first + step * y);
+    } catch (...) {
+        s.open = false;
+        throw;
+    }
+    return s.Finish();
+}
+
+std::span<const uint8_t> TPngEncoder::EncodeIndexed(std::span<const uint8_t> rows, int32_t width, int32_t height,
+                                                    int64_t stride, const TPngPalette& palette) {
+    CheckSpan(rows, width, height, stride, TPngKind::Indexed);
+    return EncodeRows(TPngKind::Indexed, rows.data(), stride, width, height, &palette);
+}
+
+std::span<const uint8_t> TPngEncoder::EncodeRgbFromBgr(std::span<const uint8_t> rows, int32_t width, int32_t height,
+                                                       int64_t stride) {
+    CheckSpan(rows, width, height, stride, TPngKind::RgbFromBgr);
+    return EncodeRows(TPngKind::RgbFromBgr, rows.data(), stride, width, height, nullptr);
+}
+
+std::span<const uint8_t> TPngEncoder::EncodeRgba(std::span<const uint8_t> rows, int32_t width, int32_t height,
+                                                 int64_t stride) {
+    CheckSpan(rows, width, height, stride, TPngKind::Rgba);
+    return EncodeRows(TPngKind::Rgba, rows.data(), stride, width, height, nullptr);
+}
+
+std::span<const uint8_t> TPngEncoder::EncodeBitmap(const TBitmap& bitmap, const TPngPalette* palette) {
+    TPngKind kind;
+    switch (bitmap.PixelFormat()) {
+        case TPixelFormat::pf8bit: kind = TPngKind::Indexed; break;
+        case TPixelFormat::pf24bit: kind = TPngKind::RgbFromBgr; break;
+        default: RaiseInvalid();
+    }
+    std::optional<TPngPalette> own;
+    if (kind == TPngKind::Indexed && !palette) palette = &own.emplace(OpaquePngPalette(bitmap.Palette()));
+    if (kind != TPngKind::Indexed) palette = nullptr;
+    if (bitmap.Width() == 0 || bitmap.Height() == 0) {
+        static constexpr uint8_t kZeroPixel[3] = {0, 0, 0};
+        return EncodeRows(kind, kZeroPixel, 0, 1, 1, palette);
+    }
+    // Row 0 is the top row; the next row down lies one stride lower in memory.
+    return EncodeRows(kind, bitmap.ScanLine(0), -int64_t{bitmap.Stride()}, bitmap.Width(), bitmap.Height(), palette);
+}
+
+std::span<const uint8_t> TPngEncoder::Encode(const TBitmap& bitmap) { return EncodeBitmap(bitmap, nullptr); }
+
+std::span<const uint8_t> TPngEncoder::Encode(const TBitmap& bitmap, const TPngPalette& palette) {
+    return EncodeBitmap(bitmap, &palette);
+}
 
 TPngPalette OpaquePngPalette(const PaletteObject* palette) {
     TPngPalette result;
@@ -294,25 +425,28 @@ TPngPalette OpaquePngPalette(const PaletteObject* palette) {
 
 std::vector<uint8_t> EncodePngIndexed(std::span<const uint8_t> rows, int32_t width, int32_t height, int64_t stride,
                                       const TPngPalette& palette, const TPngOptions& options) {
-    return Encode(SpanSource(rows, width, height, stride, Kind::Indexed), &palette, options);
+    CheckSpan(rows, width, height, stride, TPngKind::Indexed);
+    return Copy(TPngEncoder(options).EncodeIndexed(rows, width, height, stride, palette));
 }
 
 std::vector<uint8_t> EncodePngRgbFromBgr(std::span<const uint8_t> rows, int32_t width, int32_t height,
                                          int64_t stride, const TPngOptions& options) {
-    return Encode(SpanSource(rows, width, height, stride, Kind::RgbFromBgr), nullptr, options);
+    CheckSpan(rows, width, height, stride, TPngKind::RgbFromBgr);
+    return Copy(TPngEncoder(options).EncodeRgbFromBgr(rows, width, height, stride));
 }
 
 std::vector<uint8_t> EncodePngRgba(std::span<const uint8_t> rows, int32_t width, int32_t height, int64_t stride,
                                    const TPngOptions& options) {
-    return Encode(SpanSource(rows, width, height, stride, Kind::Rgba), nullptr, options);
+    CheckSpan(rows, width, height, stride, TPngKind::Rgba);
+    return Copy(TPngEncoder(options).EncodeRgba(rows, width, height, stride));
 }
 
 std::vector<uint8_t> EncodePng(const TBitmap& bitmap, const TPngOptions& options) {
-    return EncodeBitmap(bitmap, nullptr, options);
+    return Copy(TPngEncoder(options).Encode(bitmap));
 }
 
 std::vector<uint8_t> EncodePng(const TBitmap& bitmap, const TPngPalette& palette, const TPngOptions& options) {
-    return EncodeBitmap(bitmap, &palette, options);
+    return Copy(TPngEncoder(options).Encode(bitmap, palette));
 }
 
 }  // namespace tovrel

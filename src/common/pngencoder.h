@@ -1,11 +1,14 @@
-// The PNG encoder: pure functions from pixel rows (or a bitmap) to the bytes
-// of a PNG file; the caller writes them. Three kinds are made: indexed
-// (8 bits per pixel, a 256-colour PLTE, alpha per index in tRNS), RGB and
-// RGBA, all 8 bits per channel, non-interlaced, one IDAT chunk.
+// The PNG encoder: from pixel rows (or a bitmap) to the bytes of a PNG file;
+// the caller writes them. Three kinds are made: indexed (8 bits per pixel, a
+// 256-colour PLTE, alpha per index in tRNS), RGB and RGBA, all 8 bits per
+// channel, non-interlaced, one IDAT chunk. TPngEncoder keeps its deflate
+// stream and buffers from one picture to the next; the free functions make a
+// fresh one per call.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -36,29 +39,43 @@ struct TPngPalette {
 // palette's colours, or for no palette the even grey ramp the BMP writes.
 TPngPalette OpaquePngPalette(const PaletteObject* palette);
 
-// How deflate works on the rows. bench/png_bench.cpp measures each choice
-// against writing the BMP file of the same bitmap, in the same run. On an
-// 800 x 600 sprite-like 8-bit picture and a shaded 24-bit one with grain
-// (CPU time, as multiples of the BMP file's): Runs 6x (77 KB) and 26x
-// (474 KB); Default 22x (64 KB) and 270x (523 KB; 90x without filters, but
-// 860 KB); Stored about 1x and 2x (6x with filters). Only Stored stays within
-// a few times the BMP for large pictures: deflate's Huffman coding alone costs
-// more. On a 64 x 64 8-bit sprite frame every choice costs less than creating
-// the file (Runs a tenth of it).
+// How deflate works on the rows. bench/pngchoice (tovrel-pngchoice) measures
+// each choice on the realistic benchmark installation against writing the
+// BMP files of the same pictures, in the same run; BENCHMARKS.md has its table.
 enum class TPngCompression {
-    Stored,   // no compression (zlib level 0): fastest, files as large as the BMP
-    Runs,     // runs of equal bytes only (zlib's Z_RLE strategy): fast, and on
-              // filtered rows as small as the others
-    Default,  // zlib's level 6
-    Best,     // zlib's level 9
+    Stored,        // no compression (zlib level 0): fastest, files as large as the BMP
+    Runs,          // runs of equal bytes only (zlib's Z_RLE strategy)
+    Default,       // zlib's level 6
+    Best,          // zlib's level 9
+    HuffmanOnly,   // no matches at all, Huffman codes only (Z_HUFFMAN_ONLY)
+    Fast,          // zlib's level 1
+    FastFiltered,  // zlib's level 1 with Z_FILTERED (short matches given up)
+};
+
+// The filter of each true-colour row (an indexed row is always unfiltered:
+// index differences say nothing).
+enum class TPngRowFilter {
+    None,
+    Sub,
+    Up,
+    Average,
+    Paeth,
+    Adaptive,  // per row the one of the five with the smallest sum of absolute differences
 };
 
 struct TPngOptions {
     TPngCompression Compression = TPngCompression::Runs;
-    // RGB and RGBA rows: pick each row's filter by the smallest sum of
-    // absolute differences (what most encoders do for true colour). Indexed
-    // rows are always written unfiltered: index differences say nothing.
-    bool AdaptiveFilters = true;
+    // false: every row unfiltered; true: RGB and RGBA rows take the filters below.
+    bool FilterTrueColour = true;
+    TPngRowFilter RgbFilter = TPngRowFilter::Adaptive;
+    TPngRowFilter RgbaFilter = TPngRowFilter::Adaptive;
+};
+
+// What a PNG holds per pixel.
+enum class TPngKind {
+    Indexed,     // one palette index (colour type 3, a PLTE and maybe tRNS)
+    RgbFromBgr,  // given blue, green, red; written red, green, blue (colour type 2)
+    Rgba,        // red, green, blue, alpha, not premultiplied (colour type 6)
 };
 
 // Sizes beyond this many bytes of filtered rows are refused with EOutOfMemory
@@ -91,5 +108,55 @@ std::vector<uint8_t> EncodePng(const TBitmap& bitmap, const TPngOptions& options
 // The same with the given colour table for a pf8bit bitmap (for example a
 // sprite frame's colours with its transparency); pf24bit ignores it.
 std::vector<uint8_t> EncodePng(const TBitmap& bitmap, const TPngPalette& palette, const TPngOptions& options = {});
+
+// The encoder behind the functions above, for many pictures in a row: one
+// deflate stream (reset per picture) and one output buffer, kept from call to
+// call, so that a picture no larger than those before it allocates nothing.
+// Every method that returns bytes returns a view of the encoder's buffer, good
+// until the next picture is begun; the sizes and errors are the free
+// functions'. After an error the encoder is ready for the next picture.
+class TPngEncoder {
+public:
+    explicit TPngEncoder(const TPngOptions& options = {});  // raises EOutOfMemory or ECompressionError
+    ~TPngEncoder();
+    TPngEncoder(TPngEncoder&&) noexcept;
+    TPngEncoder& operator=(TPngEncoder&&) noexcept;
+    TPngEncoder(const TPngEncoder&) = delete;
+    TPngEncoder& operator=(const TPngEncoder&) = delete;
+
+    const TPngOptions& Options() const;
+
+    std::span<const uint8_t> EncodeIndexed(std::span<const uint8_t> rows, int32_t width, int32_t height,
+                                           int64_t stride, const TPngPalette& palette);
+    std::span<const uint8_t> EncodeRgbFromBgr(std::span<const uint8_t> rows, int32_t width, int32_t height,
+                                              int64_t stride);
+    std::span<const uint8_t> EncodeRgba(std::span<const uint8_t> rows, int32_t width, int32_t height, int64_t stride);
+    std::span<const uint8_t> Encode(const TBitmap& bitmap);
+    std::span<const uint8_t> Encode(const TBitmap& bitmap, const TPngPalette& palette);
+
+    // A picture given row by row: Begin (palette for Indexed only, nullptr
+    // otherwise), then exactly `height` rows top first, each exactly width x
+    // the kind's bytes per pixel (1, 3 or 4), then Finish. Nothing but the
+    // encoder's own buffers holds the picture meanwhile. Begin raises as the
+    // Encode methods do for the size (and EInvalidGraphicOperation "Invalid
+    // PNG image" for a palette missing or given where none belongs); a row
+    // of the wrong length, a row too many, or Finish before the last row
+    // raises EInvalidGraphicOperation "Invalid PNG image".
+    void Begin(TPngKind kind, int32_t width, int32_t height, const TPngPalette* palette = nullptr);
+    // One row's room, the encoder's own, for a caller that puts rows together
+    // in place: fill it and give it to AddRow. Raises as AddRow does when no
+    // picture is begun.
+    std::span<uint8_t> RowBuffer();
+    void AddRow(std::span<const uint8_t> row);
+    std::span<const uint8_t> Finish();
+
+private:
+    std::span<const uint8_t> EncodeRows(TPngKind kind, const uint8_t* first, int64_t step, int32_t width,
+                                        int32_t height, const TPngPalette* palette);
+    std::span<const uint8_t> EncodeBitmap(const TBitmap& bitmap, const TPngPalette* palette);
+
+    struct State;
+    std::unique_ptr<State> state_;
+};
 
 }  // namespace tovrel

@@ -76,13 +76,14 @@ struct ZDeflater::State {
     std::vector<uint8_t> stage;
 };
 
-ZDeflater::ZDeflater(int level, Strategy strategy, int windowBits) : state_(std::make_unique<State>()) {
+ZDeflater::ZDeflater(int level, Strategy strategy, int windowBits, int memLevel) {
     try {
+        state_ = std::make_unique<State>();
         state_->stage.resize(kStageSize);
     } catch (const std::bad_alloc&) {
         throw EOutOfMemory();
     }
-    const int rc = deflateInit2(&state_->stream, level, Z_DEFLATED, windowBits, 8, ZlibStrategy(strategy));
+    const int rc = deflateInit2(&state_->stream, level, Z_DEFLATED, windowBits, memLevel, ZlibStrategy(strategy));
     if (rc == Z_MEM_ERROR) throw EOutOfMemory();
     if (rc != Z_OK) throw ECompressionError();
     state_->open = true;
@@ -90,6 +91,12 @@ ZDeflater::ZDeflater(int level, Strategy strategy, int windowBits) : state_(std:
 
 ZDeflater::~ZDeflater() {
     if (state_->open) deflateEnd(&state_->stream);
+}
+
+void ZDeflater::Reset() {
+    if (deflateReset(&state_->stream) != Z_OK) throw ECompressionError();
+    state_->stream.next_in = nullptr;
+    state_->stream.avail_in = 0;
 }
 
 void ZDeflater::Run(int flush, std::vector<uint8_t>& out) {

@@ -35,19 +35,25 @@ private:
 };
 
 // Deflates one zlib stream (RFC 1950) piece by piece; what zlib emits is
-// appended to the caller's vector. The stream is ended by Finish once.
+// appended to the caller's vector. The stream is ended by Finish once; Reset
+// then starts the next one with the same settings and memory.
 class ZDeflater {
 public:
     enum class Strategy { Default, Filtered, HuffmanOnly, Rle };
 
     // level 0 (stored) to 9; windowBits 9 to 15: a smaller window costs less
-    // to set up and compresses data no longer than it just as well. Raises
-    // ECompressionError when zlib refuses the settings, EOutOfMemory when it
-    // cannot have its memory.
-    explicit ZDeflater(int level = 6, Strategy strategy = Strategy::Default, int windowBits = 15);
+    // to set up and compresses data no longer than it just as well; memLevel
+    // 1 to 9: zlib's hash size and block length. Raises ECompressionError
+    // when zlib refuses the settings, EOutOfMemory when it cannot have its
+    // memory.
+    explicit ZDeflater(int level = 6, Strategy strategy = Strategy::Default, int windowBits = 15, int memLevel = 8);
     ~ZDeflater();
     ZDeflater(const ZDeflater&) = delete;
     ZDeflater& operator=(const ZDeflater&) = delete;
+
+    // Drops the stream in progress (if any) and starts a new one, keeping the
+    // settings and every buffer: what a stream per file costs is this alone.
+    void Reset();
 
     // Compresses bytes and appends the output produced so far to out.
     void Deflate(std::span<const uint8_t> bytes, std::vector<uint8_t>& out);

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 #include <new>
+#include <stdexcept>
 
 #include <nlohmann/json.hpp>
 
@@ -18,65 +19,123 @@ using JsonValue = nlohmann::ordered_json;  // keys in the order written, as the 
 JsonValue Rect(int32_t x, int32_t y, int32_t w, int32_t h) { return JsonValue{{"x", x}, {"y", y}, {"w", w}, {"h", h}}; }
 JsonValue Size(int32_t w, int32_t h) { return JsonValue{{"w", w}, {"h", h}}; }
 
+// The frame rectangle clipped to the full size, in 64 bits: margins and sizes
+// are the file's, and their sums may pass 32 bits.
+struct Clipped {
+    int64_t left = 0;
+    int64_t top = 0;
+    int64_t right = 0;
+    int64_t bottom = 0;
+
+    bool Empty() const { return right <= left || bottom <= top; }
+};
+
+Clipped Clip(const TDefFrameHeader& header, int64_t fullWidth, int64_t fullHeight) {
+    Clipped c;
+    c.left = std::clamp<int64_t>(header.LeftMargin, 0, fullWidth);
+    c.top = std::clamp<int64_t>(header.TopMargin, 0, fullHeight);
+    c.right = std::clamp<int64_t>(int64_t{header.LeftMargin} + header.FrameWidth, 0, fullWidth);
+    c.bottom = std::clamp<int64_t>(int64_t{header.TopMargin} + header.FrameHeight, 0, fullHeight);
+    return c;
+}
+
 }  // namespace
 
-void TSpriteSheet::AddFrame(std::string name, int32_t group, const TDefFrameHeader& header, const TBitmap& frame) {
-    if (frame.PixelFormat() != TPixelFormat::pf8bit) throw EInvalidGraphicOperation("Invalid pixel format");
-
-    // The frame rectangle clipped to the full size, in 64 bits: margins and
-    // sizes are the file's, and their sums may pass 32 bits.
-    const int64_t fullWidth = frame.Width();
-    const int64_t fullHeight = frame.Height();
-    const int64_t left = std::clamp<int64_t>(header.LeftMargin, 0, fullWidth);
-    const int64_t top = std::clamp<int64_t>(header.TopMargin, 0, fullHeight);
-    const int64_t right = std::clamp<int64_t>(int64_t{header.LeftMargin} + header.FrameWidth, 0, fullWidth);
-    const int64_t bottom = std::clamp<int64_t>(int64_t{header.TopMargin} + header.FrameHeight, 0, fullHeight);
-    const bool empty = right <= left || bottom <= top;
-
+TSpriteSheet::Packer::Place TSpriteSheet::Packer::Add(int32_t frameGroup, int64_t w, int64_t h) {
     // A new group closes the row; a row of empty frames only takes no place.
-    int64_t rowY = rowY_;
-    int64_t rowHeight = rowHeight_;
-    int64_t cursorX = cursorX_;
-    if (!frames_.empty() && group != frames_.back().Group) {
+    if (started && frameGroup != group) {
         if (rowHeight > 0) rowY += rowHeight + 1;
         rowHeight = 0;
         cursorX = 0;
     }
+    started = true;
+    group = frameGroup;
+    if (w <= 0 || h <= 0) return {};
+    const Place place{cursorX, rowY};
+    width = std::max(width, cursorX + w);
+    height = std::max(height, rowY + h);
+    cursorX += w + 1;
+    rowHeight = std::max(rowHeight, h);
+    return place;
+}
+
+TSheetPlanFrame TSpriteSheet::PlanFrame(int32_t group, const TDefFrameHeader& header, int32_t fullWidth,
+                                        int32_t fullHeight) {
+    const Clipped c = Clip(header, std::max(fullWidth, 0), std::max(fullHeight, 0));
+    if (c.Empty()) return TSheetPlanFrame{group, 0, 0};
+    // Each side lies within the full size, an int32_t.
+    return TSheetPlanFrame{group, static_cast<int32_t>(c.right - c.left), static_cast<int32_t>(c.bottom - c.top)};
+}
+
+TSheetPlanFrame TSpriteSheet::PlanFrame(int32_t group, const TDefFrameHeader& header) {
+    return PlanFrame(group, header, header.FullWidth, header.FullHeight);
+}
+
+TSheetPlan TSpriteSheet::Plan(std::span<const TSheetPlanFrame> frames) {
+    Packer packer;
+    TSheetPlan plan;
+    for (const TSheetPlanFrame& f : frames) {
+        const bool empty = f.Width <= 0 || f.Height <= 0;
+        packer.Add(f.Group, empty ? 0 : f.Width, empty ? 0 : f.Height);
+        if (!empty) plan.IndexBytes += int64_t{f.Width} * f.Height;
+    }
+    plan.Frames = static_cast<int64_t>(frames.size());
+    plan.Width = std::max<int64_t>(packer.width, 1);
+    plan.Height = std::max<int64_t>(packer.height, 1);
+    return plan;
+}
+
+TSpriteSheet::TSpriteSheet(const TSheetPlan& plan) { Reserve(plan); }
+
+void TSpriteSheet::Reserve(const TSheetPlan& plan) {
+    try {
+        const auto frames = static_cast<size_t>(std::max<int64_t>(plan.Frames, 0));
+        frames_.reserve(frames);
+        pixelStart_.reserve(frames);
+        indices_.reserve(static_cast<size_t>(std::clamp<int64_t>(plan.IndexBytes, 0, kMaxSheetPixels)));
+    } catch (const std::bad_alloc&) {
+        throw EOutOfMemory();
+    } catch (const std::length_error&) {
+        throw EOutOfMemory();
+    }
+}
+
+void TSpriteSheet::AddFrame(std::string name, int32_t group, const TDefFrameHeader& header, const TBitmap& frame) {
+    if (frame.PixelFormat() != TPixelFormat::pf8bit) throw EInvalidGraphicOperation("Invalid pixel format");
+
+    const int64_t fullWidth = frame.Width();
+    const int64_t fullHeight = frame.Height();
+    const Clipped c = Clip(header, fullWidth, fullHeight);
+    const int64_t w = c.Empty() ? 0 : c.right - c.left;
+    const int64_t h = c.Empty() ? 0 : c.bottom - c.top;
+
+    // Placed on a copy: a refused frame leaves the layout as it was.
+    Packer packer = packer_;
+    const Packer::Place place = packer.Add(group, w, h);
+    // Each side stays below 2^31 + kMaxSheetPixels, so the product fits.
+    if (packer.width * packer.height > kMaxSheetPixels) throw EOutOfMemory();
 
     TSheetFrame entry;
     entry.Name = std::move(name);
     entry.Group = group;
-    entry.SourceX = static_cast<int32_t>(left);
-    entry.SourceY = static_cast<int32_t>(top);
+    entry.SourceX = static_cast<int32_t>(c.left);
+    entry.SourceY = static_cast<int32_t>(c.top);
     entry.FullWidth = static_cast<int32_t>(fullWidth);
     entry.FullHeight = static_cast<int32_t>(fullHeight);
-    int64_t width = width_;
-    int64_t height = height_;
     const size_t start = indices_.size();
-    if (!empty) {
-        const int64_t w = right - left;
-        const int64_t h = bottom - top;
-        width = std::max(width, cursorX + w);
-        height = std::max(height, rowY + h);
-        // Each side stays below 2^31 + kMaxSheetPixels, so the product fits.
-        if (width * height > kMaxSheetPixels) throw EOutOfMemory();
-        entry.X = static_cast<int32_t>(cursorX);
-        entry.Y = static_cast<int32_t>(rowY);
-        entry.Width = static_cast<int32_t>(w);
-        entry.Height = static_cast<int32_t>(h);
-        try {
-            indices_.reserve(start + static_cast<size_t>(w * h));
-        } catch (const std::bad_alloc&) {
-            throw EOutOfMemory();
-        }
-        for (int64_t y = top; y < bottom; ++y) {
-            const uint8_t* row = frame.ScanLine(static_cast<int32_t>(y)) + left;
-            indices_.insert(indices_.end(), row, row + w);
-        }
-        cursorX += w + 1;
-        rowHeight = std::max(rowHeight, h);
-    }
     try {
+        if (w > 0) {
+            entry.X = static_cast<int32_t>(place.x);
+            entry.Y = static_cast<int32_t>(place.y);
+            entry.Width = static_cast<int32_t>(w);
+            entry.Height = static_cast<int32_t>(h);
+            // Grows geometrically (or not at all after Reserve): adding a frame
+            // never copies all the frames before it.
+            for (int64_t y = c.top; y < c.bottom; ++y) {
+                const uint8_t* row = frame.ScanLine(static_cast<int32_t>(y)) + c.left;
+                indices_.insert(indices_.end(), row, row + w);
+            }
+        }
         frames_.push_back(std::move(entry));
         pixelStart_.push_back(start);
     } catch (const std::bad_alloc&) {
@@ -84,11 +143,7 @@ void TSpriteSheet::AddFrame(std::string name, int32_t group, const TDefFrameHead
         indices_.resize(start);
         throw EOutOfMemory();
     }
-    width_ = width;
-    height_ = height;
-    rowY_ = rowY;
-    rowHeight_ = rowHeight;
-    cursorX_ = cursorX;
+    packer_ = packer;
 }
 
 std::vector<TSheetTag> TSpriteSheet::Tags() const {
@@ -103,8 +158,8 @@ std::vector<TSheetTag> TSpriteSheet::Tags() const {
     return tags;
 }
 
-int32_t TSpriteSheet::Width() const { return width_ > 0 ? static_cast<int32_t>(width_) : 1; }
-int32_t TSpriteSheet::Height() const { return height_ > 0 ? static_cast<int32_t>(height_) : 1; }
+int32_t TSpriteSheet::Width() const { return packer_.width > 0 ? static_cast<int32_t>(packer_.width) : 1; }
+int32_t TSpriteSheet::Height() const { return packer_.height > 0 ? static_cast<int32_t>(packer_.height) : 1; }
 
 std::vector<uint8_t> TSpriteSheet::RenderRgba(const TPngPalette& palette) const {
     std::array<std::array<uint8_t, 4>, 256> colours{};
@@ -130,9 +185,48 @@ std::vector<uint8_t> TSpriteSheet::RenderRgba(const TPngPalette& palette) const 
     return pixels;
 }
 
+std::span<const uint8_t> TSpriteSheet::EncodePng(TPngEncoder& encoder, const TPngPalette& palette) const {
+    std::array<std::array<uint8_t, 4>, 256> colours{};
+    for (size_t i = 0; i < colours.size(); ++i) {
+        const TPngColour& c = palette.Colours[i];
+        colours[i] = {c.Red, c.Green, c.Blue, palette.Alpha[i]};
+    }
+    const int32_t height = Height();
+    encoder.Begin(TPngKind::Rgba, Width(), height);
+    const std::span<uint8_t> row = encoder.RowBuffer();
+    // The frames of one layout row share their top; the frames [from, to)
+    // are the current row's (empty frames among them are passed over).
+    const size_t count = frames_.size();
+    size_t from = 0;
+    size_t to = 0;
+    for (int32_t y = 0; y < height; ++y) {
+        while (to < count && frames_[to].Width == 0) ++to;
+        if (to < count && frames_[to].Y == y) {
+            from = to;
+            while (to < count && (frames_[to].Width == 0 || frames_[to].Y == y)) ++to;
+        }
+        std::memset(row.data(), 0, row.size());  // gaps stay transparent black
+        for (size_t f = from; f < to; ++f) {
+            const TSheetFrame& frame = frames_[f];
+            const int32_t line = y - frame.Y;
+            if (frame.Width == 0 || line >= frame.Height) continue;
+            const uint8_t* index = indices_.data() + pixelStart_[f] + static_cast<size_t>(line) * static_cast<size_t>(frame.Width);
+            uint8_t* out = row.data() + static_cast<size_t>(frame.X) * 4;
+            for (int32_t x = 0; x < frame.Width; ++x, out += 4) std::memcpy(out, colours[index[x]].data(), 4);
+        }
+        encoder.AddRow(row);
+    }
+    return encoder.Finish();
+}
+
 std::vector<uint8_t> TSpriteSheet::EncodePng(const TPngPalette& palette, const TPngOptions& options) const {
-    const std::vector<uint8_t> pixels = RenderRgba(palette);
-    return EncodePngRgba(pixels, Width(), Height(), int64_t{Width()} * 4, options);
+    TPngEncoder encoder(options);
+    const std::span<const uint8_t> bytes = EncodePng(encoder, palette);
+    try {
+        return std::vector<uint8_t>(bytes.begin(), bytes.end());
+    } catch (const std::bad_alloc&) {
+        throw EOutOfMemory();
+    }
 }
 
 std::string TSpriteSheet::Json(const TSheetMeta& meta) const {

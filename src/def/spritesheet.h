@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -53,12 +54,53 @@ struct TSheetMeta {
 
 inline constexpr int32_t kSheetFrameDuration = 100;  // milliseconds per frame
 
+// What the layout needs of one frame before it is drawn: its group and its
+// rectangle clipped to the full size (0 x 0 when that is empty).
+struct TSheetPlanFrame {
+    int32_t Group = 0;
+    int32_t Width = 0;
+    int32_t Height = 0;
+};
+
+// The sheet that frames will make, known before any is drawn.
+struct TSheetPlan {
+    int64_t Width = 1;       // the picture, at least 1 x 1 as Width() and Height() give it
+    int64_t Height = 1;
+    int64_t Frames = 0;
+    int64_t IndexBytes = 0;  // every frame's trimmed indices, which the sheet keeps until it is encoded
+
+    int64_t Pixels() const { return Width * Height; }
+    // The RGBA picture's bytes (what a canvas of the sheet would take).
+    int64_t RgbaBytes() const { return 4 * Pixels(); }
+};
+
 class TSpriteSheet {
 public:
     // The largest sheet: its RGBA pixels stay within a bitmap's limit
     // (TBitmap::kMaxPixelBytes). A frame that would make the sheet larger is
     // refused with EOutOfMemory before anything is allocated.
     static constexpr int64_t kMaxSheetPixels = TBitmap::kMaxPixelBytes / 4;
+
+    // A frame as the layout sees it: header's margins and frame size clipped
+    // to the full size, as AddFrame clips them. The full size is the size of
+    // the bitmap ExtractFrame draws, which is header.FullWidth x
+    // header.FullHeight of the header ReadDefFrameHeader (or FrameHeader) gives.
+    static TSheetPlanFrame PlanFrame(int32_t group, const TDefFrameHeader& header, int32_t fullWidth,
+                                     int32_t fullHeight);
+    static TSheetPlanFrame PlanFrame(int32_t group, const TDefFrameHeader& header);
+    // The size of the sheet these frames make when added in this order, and
+    // the bytes it keeps; a plan with Pixels() > kMaxSheetPixels is a sheet
+    // AddFrame would refuse part of. Sums are 64-bit and cannot overflow for
+    // fewer than 2^31 frames.
+    static TSheetPlan Plan(std::span<const TSheetPlanFrame> frames);
+
+    TSpriteSheet() = default;
+    // A sheet that keeps room for the planned frames from the start.
+    explicit TSpriteSheet(const TSheetPlan& plan);
+    // Makes room for the planned frames at once, so adding them copies
+    // nothing (at most kMaxSheetPixels bytes of indices are reserved).
+    // Raises EOutOfMemory when the room cannot be had.
+    void Reserve(const TSheetPlan& plan);
 
     // Adds the next frame, as its BMP shows it: `frame` is the full-size 8-bit
     // bitmap that ExtractFrame draws, and header the frame's header (after the
@@ -82,21 +124,40 @@ public:
     // red, green, blue, alpha; each frame pixel the colour and alpha of its
     // index in palette, everything else (0, 0, 0, 0).
     std::vector<uint8_t> RenderRgba(const TPngPalette& palette) const;
-    // The picture as an RGBA PNG.
+    // The picture as an RGBA PNG, made by `encoder` row by row (each row put
+    // together from the frames crossing it; no picture is held whole): a view
+    // of the encoder's buffer, good until its next picture.
+    std::span<const uint8_t> EncodePng(TPngEncoder& encoder, const TPngPalette& palette) const;
+    // The same with an encoder of its own.
     std::vector<uint8_t> EncodePng(const TPngPalette& palette, const TPngOptions& options = {}) const;
     // The JSON text (UTF-8, ends with a line feed). Names and the image name
     // are bytes of Windows-1252 (Cp1252ToUtf8); control characters are escaped.
     std::string Json(const TSheetMeta& meta) const;
 
 private:
+    // The packing rule, one frame after the other; Plan and AddFrame share it.
+    struct Packer {
+        int64_t width = 0;     // of the packed frames
+        int64_t height = 0;
+        int64_t rowY = 0;      // top of the current row
+        int64_t rowHeight = 0;
+        int64_t cursorX = 0;   // where the next frame of the row goes
+        bool started = false;
+        int32_t group = 0;     // the previous frame's
+
+        // Places a frame of w x h (empty when either is 0) of group: its
+        // position, (0, 0) for an empty frame.
+        struct Place {
+            int64_t x = 0;
+            int64_t y = 0;
+        };
+        Place Add(int32_t frameGroup, int64_t w, int64_t h);
+    };
+
     std::vector<TSheetFrame> frames_;
     std::vector<size_t> pixelStart_;   // per frame: where its indices start in indices_
     std::vector<uint8_t> indices_;     // every frame's trimmed indices, rows top first
-    int64_t width_ = 0;                // of the packed frames
-    int64_t height_ = 0;
-    int64_t rowY_ = 0;                 // top of the current row
-    int64_t rowHeight_ = 0;
-    int64_t cursorX_ = 0;              // where the next frame of the row goes
+    Packer packer_;
 };
 
 }  // namespace tovrel

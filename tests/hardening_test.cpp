@@ -290,5 +290,42 @@ TEST(HardeningClaims, CutSpriteClaimingMillionsOfFramesIsRefusedAtOnce) {
     EXPECT_NE(frontEnd.warnings[0].find("lie past the end of the archive file"), std::string::npos);
 }
 
+// A small sprite under the BMP files' bound whose sheet would not be: a wide
+// frame in one group and a tall one in the next make a sheet of 5000 x 5002
+// RGBA pixels (100 MB) from a sprite of some 36 KB. With sheets the sprite
+// is refused before anything of it is written; without, it is exported.
+TEST(HardeningClaims, SheetPastTheBoundIsRefusedBeforeAnything) {
+    writers::DefSprite sprite;
+    sprite.Palette = writers::TestPalette();
+    for (const auto& [w, h] : {std::pair{5000, 1}, std::pair{1, 5000}}) {
+        writers::DefFrame f;
+        f.Name = "f" + std::to_string(w) + ".pcx";
+        f.FullWidth = f.Width = w;
+        f.FullHeight = f.Height = h;
+        f.Pixels.assign(static_cast<size_t>(w) * static_cast<size_t>(h), 3);
+        sprite.Groups.push_back({static_cast<int32_t>(sprite.Groups.size()), {f}});
+    }
+    const std::vector<uint8_t> hostile = writers::WriteDef(sprite);
+    ASSERT_LT(hostile.size(), 65536u);
+    for (const bool sheets : {true, false}) {
+        tt::TempDir dir;
+        writers::WriteLod(dir / "game/data/h3sprite.lod", {{"wide.def", hostile, true}});
+        ProgramState state;
+        tt::PointAtInstallation(state, dir.Path());
+        state.Sheets = sheets;
+        tt::RecordingFrontEnd frontEnd;
+        const JobOutcome outcome = ExportSpriteLod(state, frontEnd, WholeSpriteArchive);
+        if (sheets) {
+            EXPECT_EQ(outcome, JobOutcome::Failed);
+            EXPECT_FALSE(tt::PathExists(dir / "out/h3sprite"));
+            ASSERT_EQ(frontEnd.explanations.size(), 1u);
+            EXPECT_NE(frontEnd.explanations[0].find("entry \"wide.def\": Def file is invalid"), std::string::npos);
+        } else {
+            EXPECT_EQ(outcome, JobOutcome::Done);
+            EXPECT_EQ(tt::ListTree(dir / "out/h3sprite"), (Strings{"wide/f1.bmp", "wide/f5000.bmp"}));
+        }
+    }
+}
+
 }  // namespace
 }  // namespace tovrel

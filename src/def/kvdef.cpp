@@ -10,6 +10,12 @@
 #include "def/framedecoder.h"
 
 namespace tovrel {
+namespace {
+
+// The headers and palette of an 8-bit BMP file.
+constexpr int64_t kBmp8Overhead = 14 + 40 + 4 * 256;
+
+}  // namespace
 
 namespace df = defformat;
 
@@ -104,19 +110,23 @@ int64_t TKvDefWrapper::FrameOffset(int32_t index) {
 
 void TKvDefWrapper::RequireBoundedOutput(int64_t heldBytes) {
     // An 8-bit BMP file: file and information headers, 256 colours, rows of whole words.
-    constexpr int64_t kBmpOverhead = 14 + 40 + 4 * 256;
-    const int64_t limit =
-        std::max(kMaxSpriteOutputBytes,
-                 kMaxSpriteOutputPerByte * (heldBytes >= 0 ? std::min(heldBytes, static_cast<int64_t>(data_.Size()))
-                                                           : static_cast<int64_t>(data_.Size())));
+    RequireBoundedOutput(heldBytes, [](int64_t w, int64_t h) { return kBmp8Overhead + (w + 3) / 4 * 4 * h; }, 0);
+}
+
+void TKvDefWrapper::RequireBoundedOutput(int64_t heldBytes, const std::function<int64_t(int64_t, int64_t)>& frameBytes,
+                                         int64_t moreBytes) {
+    const int64_t held = heldBytes >= 0 ? std::min(heldBytes, static_cast<int64_t>(data_.Size()))
+                                        : static_cast<int64_t>(data_.Size());
+    const int64_t limit = std::max(kMaxSpriteOutputBytes, kMaxSpriteOutputPerByte * held);
     // Every frame's file costs at least its headers: a count past the limit
     // is refused before any table of the frames is built.
-    if (int64_t{framesCount_} * kBmpOverhead > limit) RaiseDefInvalid();
-    int64_t total = 0;
+    if (moreBytes > limit || int64_t{framesCount_} * std::min(kBmp8Overhead, frameBytes(0, 0)) > limit)
+        RaiseDefInvalid();
+    int64_t total = moreBytes;
     for (int32_t f = 0; f < framesCount_; ++f) {
         const std::optional<TFullSize> size = PeekFullSize(data_.Span(), FrameOffset(f));
         if (!size) continue;
-        total += kBmpOverhead + (int64_t{size->Width} + 3) / 4 * 4 * size->Height;  // each term below 2^32
+        total += frameBytes(size->Width, size->Height);  // each term below 2^33
         if (total > limit) RaiseDefInvalid();
     }
 }

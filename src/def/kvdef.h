@@ -91,6 +91,11 @@ public:
     // heldBytes, when given, is what the archive really held of Data() (the
     // rest are zeros for data past its end): the limit counts only those.
     void RequireBoundedOutput(int64_t heldBytes = -1);
+    // The same for files of another format: frameBytes gives the most bytes
+    // the file of a frame of a full size takes, and moreBytes counts what the
+    // sprite makes besides its frames (a sheet).
+    void RequireBoundedOutput(int64_t heldBytes, const std::function<int64_t(int64_t, int64_t)>& frameBytes,
+                              int64_t moreBytes);
 
 private:
     // The tables, as offsets into Data(): per group its record, first name and

@@ -24,21 +24,53 @@ std::string FileNamePart(const std::string& path) {
 
 std::string SpriteAt(const std::string& spriteName) { return "sprite \"" + spriteName + "\" "; }
 
+// The sheet the sprite's frames will make, from their headers alone; a frame
+// whose header cannot be read takes no place (drawing it raises in turn).
+TSheetPlan PlanSheet(TKvDefWrapper& sprite) {
+    std::vector<TSheetPlanFrame> frames;
+    frames.reserve(static_cast<size_t>(sprite.FramesCount()));
+    for (int32_t f = 0; f < sprite.FramesCount(); ++f) {
+        try {
+            frames.push_back(TSpriteSheet::PlanFrame(sprite.GroupOfFrame(f), sprite.FrameHeader(f)));
+        } catch (const Exception&) {
+            frames.push_back(TSheetPlanFrame{sprite.GroupOfFrame(f), 0, 0});
+        }
+    }
+    return TSpriteSheet::Plan(frames);
+}
+
 }  // namespace
 
 OutputCount ExportSpriteFrames(TKvDefWrapper& sprite, int64_t heldBytes, const std::string& spriteName,
                                TBitmap& bitmap, const SpriteTarget& target, UnmadeFolder policy,
                                const JobSettings& settings, OutputWriter& writer, platform::PathCache& paths,
                                JobReporter& reporter) {
-    sprite.RequireBoundedOutput(heldBytes);  // before anything of the sprite is written
-    std::optional<TPngPalette> colours;  // the sprite's colours with its transparency, once
+    // Before anything of the sprite is written: its frames' count and sizes
+    // as BMP files (which also bounds the work of planning its sheet), then
+    // every byte it will make in the run's format, its sheet's RGBA pixels
+    // included.
+    sprite.RequireBoundedOutput(heldBytes);
     std::optional<TSpriteSheet> sheet;
+    int64_t sheetBytes = 0;
     if (settings.Sheets && sprite.FramesCount() > 0) {
-        if (target.SheetBase.empty())
+        if (target.SheetBase.empty()) {
             reporter.Warn(SpriteAt(spriteName) + target.NoSheet);
-        else
-            sheet.emplace();
+        } else {
+            const TSheetPlan plan = PlanSheet(sprite);
+            if (plan.Pixels() > TSpriteSheet::kMaxSheetPixels) {
+                // Too large for one picture: the frames are written all the same.
+                reporter.Warn(SpriteAt(spriteName) + "gets no sheet: its frames would make a picture of " +
+                              std::to_string(plan.Width) + " x " + std::to_string(plan.Height) +
+                              " pixels, more than " + std::to_string(TSpriteSheet::kMaxSheetPixels));
+            } else {
+                sheetBytes = plan.RgbaBytes();
+                sheet.emplace(plan);
+            }
+        }
     }
+    sprite.RequireBoundedOutput(
+        heldBytes, [&writer](int64_t w, int64_t h) { return writer.FrameBytes(w, h); }, sheetBytes);
+    std::optional<TPngPalette> colours;  // the sprite's colours with its transparency, once
     const bool loose = target.SheetBase.empty() && !target.NoSheet.empty() && settings.Sheets;
     const std::string& folder = target.Folder;
 

@@ -3,7 +3,11 @@
 # tovrel-mkbench, each against its floor measured in the same run: copying the
 # job's own output tree with cp -r, plus reading and inflating what the job
 # read with zlib alone (tovrel-floor). Prints the table and keeps it in
-# BENCHMARKS.md with the machine it ran on.
+# BENCHMARKS.md with the machine it ran on. On the realistic installation it
+# also times each job writing PNG files, and PNG files with sprite sheets,
+# against the same job writing BMP (the three runs one after the other, REPS
+# times), and compares the PNG files' size with what optipng -o2 makes of them
+# (a sample of each job's files; optipng is installed when missing).
 #
 #   ./scripts/bench.sh [--reps N] [--timeout SECONDS] [--data DIR] [--only SETS]
 #                      [--cli PATH] [--out FILE] [--keep-data]
@@ -17,6 +21,8 @@
 #   --cli PATH     time this tovrel-cli instead of the one built here
 #   --out FILE     the table's file (default BENCHMARKS.md; "-" for none)
 #   --keep-data    reuse installations already written in DIR
+#   --no-png       leave out the PNG runs and the optipng comparison
+#   --sample N     PNG files of each job given to optipng (default 300; 0: all)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 REPO=$(pwd)
@@ -29,6 +35,8 @@ ONLY=realistic,scale2000,scale32000,claims
 CLI=""
 OUT="$REPO/BENCHMARKS.md"
 KEEP=0
+PNG=1
+SAMPLE=300
 while [ $# -gt 0 ]; do
   case "$1" in
     --reps) REPS=$2; shift 2 ;;
@@ -38,11 +46,19 @@ while [ $# -gt 0 ]; do
     --cli) CLI=$(realpath "$2"); shift 2 ;;
     --out) OUT=$2; shift 2 ;;
     --keep-data) KEEP=1; shift ;;
-    *) sed -n '2,22p' "$0" >&2; exit 2 ;;
+    --no-png) PNG=0; shift ;;
+    --sample) SAMPLE=$2; shift 2 ;;
+    *) sed -n '2,28p' "$0" >&2; exit 2 ;;
   esac
 done
 
 TOVREL_WINDOWS=no ./scripts/setup.sh
+if [ "$PNG" = 1 ] && ! command -v optipng >/dev/null; then
+  SUDO=""
+  [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+  $SUDO apt-get update -q >/dev/null
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q optipng >/dev/null
+fi
 BUILD="$REPO/build-bench"
 cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DTOVREL_BUILD_TESTS=OFF -DTOVREL_BUILD_WINDOW=OFF >/dev/null
 cmake --build "$BUILD" -j"$(nproc)" --target tovrel-cli tovrel-mkbench tovrel-floor >/dev/null
@@ -115,10 +131,88 @@ job() {
   echo "$label: ${best} ms (copy ${bestCopy} ms, read ${bestRead} ms), $outputs outputs, $((rss / 1024)) MB" >&2
 }
 
+# The same job writing BMP, PNG and PNG with sheets, one after the other, REPS
+# times (the fastest of each counts); then a sample of its PNG files (every
+# k-th of the sorted list, about SAMPLE) and of its sheets (about SAMPLE / 5)
+# recompressed by optipng -o2, as it is and with -nx (no reductions: the same
+# palette and pixels, as the PNG files must keep them).
+FROWS=()
+SROWS=()
+bytes_of() { if [ $# -eq 0 ]; then echo 0; else cat "$@" | wc -c; fi; }
+optipng_sample() {  # LABEL COUNT LIST-FILE: one size row for the files listed
+  local label=$1 want=$2 list=$3
+  local total picked=() k=1 i=0
+  total=$(wc -l <"$list")
+  [ "$total" -gt 0 ] || return 0
+  [ "$want" -gt 0 ] && [ "$total" -gt "$want" ] && k=$(( (total + want - 1) / want ))
+  while IFS= read -r f; do
+    [ $((i % k)) = 0 ] && picked+=("$f")
+    i=$((i + 1))
+  done <"$list"
+  local work="$DATA/optipng"
+  rm -rf "$work"; mkdir -p "$work/plain" "$work/nx"
+  local n=0
+  for f in "${picked[@]}"; do
+    cp "$f" "$work/plain/$n.png"; cp "$f" "$work/nx/$n.png"; n=$((n + 1))
+  done
+  local ours plain nx
+  ours=$(bytes_of "$work"/plain/*.png)
+  find "$work/plain" -name '*.png' -print0 | xargs -0 -n 16 -P "$(nproc)" optipng -quiet -o2 >/dev/null 2>&1 || true
+  find "$work/nx" -name '*.png' -print0 | xargs -0 -n 16 -P "$(nproc)" optipng -quiet -o2 -nx >/dev/null 2>&1 || true
+  plain=$(bytes_of "$work"/plain/*.png)
+  nx=$(bytes_of "$work"/nx/*.png)
+  rm -rf "$work"
+  SROWS+=("$label|$n|$total|$ours|$plain|$nx")
+  echo "$label: $n of $total files, ours $ours bytes, optipng -o2 $plain, -o2 -nx $nx" >&2
+}
+format_job() {  # SET ENTRY FOLDER LABEL
+  local set=$1 entry=$2 folder=$3 label=$4
+  local dir="$DATA/$set" out="$DATA/$set/output"
+  local -A best=() rss=() files=() bytes=()
+  local r mode
+  for ((r = 0; r < REPS; r++)); do
+    for mode in bmp png sheets; do
+      local args=()
+      [ "$mode" = png ] && args=(--format png)
+      [ "$mode" = sheets ] && args=(--format png --sheets)
+      rm -rf "${out:?}/$folder"
+      local t0 t1 status=0 kb
+      t0=$(now)
+      (cd "$dir" && /usr/bin/time -f %M -o "$DATA/rss" timeout "$TIMEOUT" "$CLI" --root "$out" --quiet "${args[@]}" \
+        "$entry" >"$DATA/caption" 2>"$DATA/stderr") || status=$?
+      t1=$(now)
+      [ "$status" = 0 ] || echo "warning: $label ($mode): exit status $status" >&2
+      best[$mode]=$(min "${best[$mode]:-}" "$(ms "$t0" "$t1")")
+      kb=$(grep -Eo '^[0-9]+$' "$DATA/rss" | tail -n 1 || echo 0)
+      [ "$kb" -gt "${rss[$mode]:-0}" ] && rss[$mode]=$kb
+      if [ "$r" = 0 ]; then
+        files[$mode]=$(find "$out/$folder" -type f | wc -l)
+        bytes[$mode]=$(find "$out/$folder" -type f -printf '%s\n' | awk '{ s += $1 } END { print s + 0 }')
+        if [ "$mode" = png ]; then
+          find "$out/$folder" -type f -name '*.png' | LC_ALL=C sort >"$DATA/png-list"
+          optipng_sample "$label: PNG files" "$SAMPLE" "$DATA/png-list"
+        fi
+        if [ "$mode" = sheets ]; then
+          find "$out/$folder" -type f -name '*.json' | sed 's/\.json$/.png/' | LC_ALL=C sort >"$DATA/png-list"
+          optipng_sample "$label: sheets" "$((SAMPLE / 5))" "$DATA/png-list"
+        fi
+      fi
+    done
+  done
+  rm -rf "${out:?}/$folder" "$DATA/png-list"
+  FROWS+=("$label|${best[bmp]}|${best[png]}|${best[sheets]}|$((rss[bmp] / 1024))|$((rss[png] / 1024))|$((rss[sheets] / 1024))|${files[png]}|${bytes[png]}|${files[sheets]}|${bytes[sheets]}")
+  echo "$label: BMP ${best[bmp]} ms, PNG ${best[png]} ms, PNG + sheets ${best[sheets]} ms" >&2
+}
+
 if wanted realistic; then
   job realistic WholeH3spritelod h3sprite def "realistic: sprite archive"
   job realistic WholeH3bitmaplod h3bitmap pcx "realistic: bitmap archive"
   job realistic Mapobjects mapobjects names "realistic: map objects"
+  if [ "$PNG" = 1 ]; then
+    format_job realistic WholeH3spritelod h3sprite "sprite archive"
+    format_job realistic WholeH3bitmaplod h3bitmap "bitmap archive"
+    format_job realistic Mapobjects mapobjects "map objects"
+  fi
 fi
 wanted scale2000 && job scale2000 WholeH3bitmaplod h3bitmap pcx "2,000 images, one folder"
 wanted scale32000 && job scale32000 WholeH3bitmaplod h3bitmap pcx "32,000 images, one folder"
@@ -159,6 +253,43 @@ for pair in "images, one folder|images" "one-frame sprites|one-frame sprites"; d
   fi
 done
 
+PNGREPORT=""
+if [ ${#FROWS[@]} -gt 0 ]; then
+  PNGREPORT=$(
+    echo "## PNG output and sprite sheets"
+    echo
+    echo "The realistic installation, each job with \`--format png\` and with \`--format png --sheets\`,"
+    echo "against the same job writing BMP: the three runs one after the other, $REPS times, the fastest"
+    echo "of each kept. Targets: PNG at most 1.3 x the BMP run, PNG with sheets at most 1.6 x, and"
+    echo "at most 64 MB peak RSS with sheets."
+    echo
+    echo "| job | BMP (s) | PNG (s) | PNG x BMP | PNG + sheets (s) | PNG + sheets x BMP | peak RSS BMP / PNG / PNG + sheets (MB) | PNG files, MB | with sheets: files, MB |"
+    echo "|---|---:|---:|---:|---:|---:|---:|---:|---:|"
+    for row in "${FROWS[@]}"; do
+      IFS='|' read -r label bmp png sheets rb rp rs fp bp fs bs <<<"$row"
+      awk -v l="$label" -v b="$bmp" -v p="$png" -v s="$sheets" -v rb="$rb" -v rp="$rp" -v rs="$rs" \
+          -v fp="$fp" -v bp="$bp" -v fs="$fs" -v bs="$bs" 'BEGIN {
+        printf "| %s | %.2f | %.2f | %.2f | %.2f | %.2f | %d / %d / %d | %d, %.1f | %d, %.1f |\n",
+          l, b / 1000, p / 1000, (b > 0 ? p / b : 0), s / 1000, (b > 0 ? s / b : 0), rb, rp, rs, fp, bp / 1e6, fs, bs / 1e6 }'
+    done
+    if [ ${#SROWS[@]} -gt 0 ]; then
+      echo
+      echo "Size against \`optipng -o2\` (Debian's optipng $(optipng -v 2>/dev/null | head -n 1 | awk '{ print $3 }')) of copies of the same files: every k-th file"
+      echo "of the sorted list, about $SAMPLE per job (about $((SAMPLE / 5)) sheets). \`-nx\` keeps palette, bit depth and"
+      echo "colour type, as Tovrel's files must (every pixel keeps its BMP index): it only recompresses."
+      echo "Target: at most 1.1 x."
+      echo
+      echo "| files | sample | our bytes | optipng -o2 | ours / -o2 | optipng -o2 -nx | ours / -o2 -nx |"
+      echo "|---|---:|---:|---:|---:|---:|---:|"
+      for row in "${SROWS[@]}"; do
+        IFS='|' read -r label n total ours plain nx <<<"$row"
+        awk -v l="$label" -v n="$n" -v t="$total" -v o="$ours" -v p="$plain" -v x="$nx" 'BEGIN {
+          printf "| %s | %d of %d | %d | %d | %.2f | %d | %.2f |\n", l, n, t, o, p, (p > 0 ? o / p : 0), x, (x > 0 ? o / x : 0) }'
+      done
+    fi
+  )
+fi
+
 cpu=$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//')
 mem=$(awk '/MemTotal/ { printf "%.0f GB", $2 / 1048576 }' /proc/meminfo)
 fs=$(df -T "$DATA" | awk 'NR == 2 { print $2 }')
@@ -183,8 +314,22 @@ REPORT=$(
     echo
     printf '%s' "$GROWTH"
   fi
+  if [ -n "$PNGREPORT" ]; then
+    echo
+    echo "$PNGREPORT"
+  fi
 )
+# Sections written by hand after the generated ones stay (the PNG section is
+# the script's own, and is written anew when it ran).
+KEPT=""
+if [ "$OUT" != "-" ] && [ -f "$OUT" ]; then
+  KEPT=$(awk -v png="$([ -n "$PNGREPORT" ] && echo 1)" '
+    /^## / { on = 1; own = ($0 == "## PNG output and sprite sheets") }
+    on && !(own && png) { print }' "$OUT")
+fi
 echo
 echo "$REPORT"
-[ "$OUT" = "-" ] || echo "$REPORT" >"$OUT"
+if [ "$OUT" != "-" ]; then
+  if [ -n "$KEPT" ]; then printf '%s\n\n%s\n' "$REPORT" "$KEPT" >"$OUT"; else echo "$REPORT" >"$OUT"; fi
+fi
 rm -rf "${DATA:?}/copy" "$DATA/rss" "$DATA/caption" "$DATA/stderr"

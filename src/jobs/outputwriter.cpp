@@ -6,6 +6,7 @@
 #include "common/exceptions.h"
 #include "common/filebytes.h"
 #include "common/kvsysutils.h"
+#include "def/spritesheet.h"
 #include "jobs/outputpath.h"
 #include "platform/asciicase.h"
 #include "platform/files.h"
@@ -56,12 +57,12 @@ public:
     }
     void WriteFrame(const std::string& path, const TBitmap& frame, const TPngPalette& colours,
                     platform::PathCache& paths) override {
-        SaveBytesToFile(path, EncodePng(frame, colours), paths);
+        SaveBytesToFile(path, Png().Encode(frame, colours), paths);
     }
     void WriteImage(const std::string& path, const TBitmap& image, platform::PathCache& paths) override {
         ForceFolder(FolderPart(path), paths);
         ClearReadOnly(path, paths);
-        SaveBytesToFile(path, EncodePng(image), paths);
+        SaveBytesToFile(path, Png().Encode(image), paths);
     }
 };
 
@@ -162,6 +163,16 @@ std::unique_ptr<OutputWriter> OutputWriter::For(const JobSettings& settings) {
     for (const OutputFormatRow& row : kOutputFormats)
         if (row.Format == settings.Format) return row.MakeWriter(settings.ExeFolder);
     return kOutputFormats[0].MakeWriter(settings.ExeFolder);
+}
+
+TPngEncoder& OutputWriter::Png() {
+    if (!png_) png_.emplace();
+    return *png_;
+}
+
+void OutputWriter::WriteSheet(const std::string& path, const TSpriteSheet& sheet, const TPngPalette& colours,
+                              platform::PathCache& paths) {
+    SaveBytesToFile(path, sheet.EncodePng(Png(), colours), paths);
 }
 
 bool OutputWriter::IsSheetFile(const std::string& path) const { return sheetFiles_.contains(Folded(path)); }

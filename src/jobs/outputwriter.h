@@ -22,6 +22,7 @@
 namespace tovrel {
 
 class TBitmap;
+class TSpriteSheet;
 namespace platform {
 class PathCache;
 }
@@ -109,9 +110,18 @@ public:
     // Writes an image of the bitmap archive (8-bit opaque, or 24-bit), its
     // folder forced and a read-only file of that name replaced.
     virtual void WriteImage(const std::string& path, const TBitmap& image, platform::PathCache& paths) = 0;
+    // Writes a sprite's sheet picture (PNG in every format) as a whole file.
+    void WriteSheet(const std::string& path, const TSpriteSheet& sheet, const TPngPalette& colours,
+                    platform::PathCache& paths);
+
+protected:
+    // The run's PNG encoder: one deflate stream and its buffers for every
+    // PNG file of the run, made when the first one is written.
+    TPngEncoder& Png();
 
 private:
     OutputPaths paths_;
+    std::optional<TPngEncoder> png_;
     std::unordered_set<std::string> sheetFiles_;   // folded
     std::unordered_set<std::string> looseFrames_;  // folded
 };

@@ -134,7 +134,7 @@ OutputCount ExportSpriteFrames(TKvDefWrapper& sprite, int64_t heldBytes, const s
             ++count.NotWritten;
             return count;
         }
-        SaveBytesToFile(picture, sheet->EncodePng(*colours), paths);
+        writer.WriteSheet(picture, *sheet, *colours, paths);
         const std::string text = sheet->Json(TSheetMeta{"Tovrel", TOVREL_VERSION, FileNamePart(picture)});
         SaveBytesToFile(json, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()), paths);
         writer.RecordSheetFile(picture);

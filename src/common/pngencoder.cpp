@@ -8,13 +8,13 @@
 #include <optional>
 
 #include "common/exceptions.h"
+#include "common/zlibsegments.h"
 #include "common/zlibstream.h"
 
 namespace tovrel {
 namespace {
 
 constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-constexpr size_t kStageSize = size_t{1} << 16;
 
 // IHDR colour types.
 constexpr uint8_t kColourRgb = 2;
@@ -180,13 +180,13 @@ std::vector<uint8_t> Copy(std::span<const uint8_t> bytes) {
 
 struct TPngEncoder::State {
     explicit State(const TPngOptions& o)
-        : options(o), deflater(SettingsOf(o.Compression).level, SettingsOf(o.Compression).strategy) {}
+        : options(o),
+          deflater(SettingsOf(o.Compression).level, SettingsOf(o.Compression).strategy, o.Threads) {}
 
     TPngOptions options;
-    ZDeflater deflater;            // reset per picture
+    ZSegmentDeflater deflater;     // reset per picture
     std::vector<uint8_t> out;      // the PNG file being made
-    std::vector<uint8_t> stage;    // filtered rows waiting for the deflater
-    size_t staged = 0;
+    std::vector<uint8_t> wide;     // a filtered row too long for the deflater's room
     std::vector<uint8_t> rgb;      // a BGR row turned round
     std::vector<uint8_t> lent;     // RowBuffer's room
     std::vector<uint8_t> previous; // the row above, unfiltered; zeros above the first
@@ -207,7 +207,6 @@ struct TPngEncoder::State {
     void Begin(TPngKind k, int32_t width, int32_t h, const TPngPalette* palette);
     void AddRow(const uint8_t* row);
     std::span<const uint8_t> Finish();
-    void Flush();
 };
 
 void TPngEncoder::State::Begin(TPngKind k, int32_t width, int32_t h, const TPngPalette* palette) {
@@ -228,9 +227,7 @@ void TPngEncoder::State::Begin(TPngKind k, int32_t width, int32_t h, const TPngP
                                                                    : options.RgbFilter;
     filtered = filter != TPngRowFilter::None;
     deflater.Reset();
-    staged = 0;
     try {
-        if (stage.size() < std::max(kStageSize, rowBytes + 1)) stage.resize(std::max(kStageSize, rowBytes + 1));
         if (k == TPngKind::RgbFromBgr && rgb.size() < rowBytes) rgb.resize(rowBytes);
         if (lent.size() < rowBytes) lent.resize(rowBytes);
         if (filtered) previous.assign(rowBytes, 0);
@@ -249,11 +246,6 @@ void TPngEncoder::State::Begin(TPngKind k, int32_t width, int32_t h, const TPngP
     open = true;
 }
 
-void TPngEncoder::State::Flush() {
-    deflater.Deflate(std::span<const uint8_t>(stage.data(), staged), out);
-    staged = 0;
-}
-
 void TPngEncoder::State::AddRow(const uint8_t* row) {
     if (rows >= height) {
         open = false;
@@ -269,8 +261,16 @@ void TPngEncoder::State::AddRow(const uint8_t* row) {
         }
         row = rgb.data();
     }
-    if (staged + n + 1 > stage.size()) Flush();
-    uint8_t* at = stage.data() + staged;
+    // The filtered row goes straight into the deflater's room when it fits.
+    const bool fits = n + 1 <= ZSegmentDeflater::kSegmentBytes;
+    if (!fits && wide.size() < n + 1) {
+        try {
+            wide.resize(n + 1);
+        } catch (const std::bad_alloc&) {
+            throw EOutOfMemory();
+        }
+    }
+    uint8_t* at = fits ? deflater.Room(n + 1, out).data() : wide.data();
     if (filter == TPngRowFilter::Adaptive) {
         Filter chosen = kNone;
         uint64_t lowest = std::numeric_limits<uint64_t>::max();
@@ -290,7 +290,10 @@ void TPngEncoder::State::AddRow(const uint8_t* row) {
         at[0] = f;
         FilterRow(f, row, previous.data(), n, bpp, at + 1);
     }
-    staged += n + 1;
+    if (fits)
+        deflater.Commit(n + 1);
+    else
+        deflater.Deflate(std::span<const uint8_t>(wide.data(), n + 1), out);
     if (filtered) std::memcpy(previous.data(), row, n);
     ++rows;
 }
@@ -301,7 +304,6 @@ std::span<const uint8_t> TPngEncoder::State::Finish() {
         RaiseInvalid();
     }
     open = false;
-    Flush();
     deflater.Finish(out);
     try {
         EndChunk(out, idat);

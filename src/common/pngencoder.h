@@ -69,6 +69,9 @@ struct TPngOptions {
     bool FilterTrueColour = true;
     TPngRowFilter RgbFilter = TPngRowFilter::Adaptive;
     TPngRowFilter RgbaFilter = TPngRowFilter::Adaptive;
+    // Threads deflating a picture's segments: 2 uses the second core where
+    // there is one; the bytes written are the same either way.
+    int Threads = 2;
 };
 
 // What a PNG holds per pixel.

@@ -6,6 +6,7 @@
 #include "common/exceptions.h"
 #include "common/filebytes.h"
 #include "common/kvsysutils.h"
+#include "common/zlibsegments.h"
 #include "def/spritesheet.h"
 #include "jobs/outputpath.h"
 #include "platform/asciicase.h"
@@ -49,11 +50,11 @@ public:
     using OutputWriter::OutputWriter;
     std::string_view Extension() const override { return ".png"; }
     bool UsesSpriteColours() const override { return true; }
-    // deflate at its worst (zlib's bound) over a filter byte a row, plus the
-    // signature, the chunks' headers, the palette and its transparency.
+    // deflate at its worst (the deflater's bound) over a filter byte a row,
+    // plus the signature, the chunks' headers, the palette and its transparency.
     int64_t FrameBytes(int64_t width, int64_t height) const override {
-        const int64_t raw = (width + 1) * height;
-        return raw + (raw >> 12) + (raw >> 14) + (raw >> 25) + 13 + 8 + 5 * 12 + 13 + 3 * 256 + 256;
+        const auto raw = static_cast<uint64_t>((width + 1) * height);
+        return static_cast<int64_t>(ZSegmentDeflater::Bound(raw)) + 8 + 5 * 12 + 13 + 3 * 256 + 256;
     }
     void WriteFrame(const std::string& path, const TBitmap& frame, const TPngPalette& colours,
                     platform::PathCache& paths) override {

@@ -67,8 +67,11 @@ struct TPngOptions {
     TPngCompression Compression = TPngCompression::Runs;
     // false: every row unfiltered; true: RGB and RGBA rows take the filters below.
     bool FilterTrueColour = true;
-    TPngRowFilter RgbFilter = TPngRowFilter::Adaptive;
-    TPngRowFilter RgbaFilter = TPngRowFilter::Adaptive;
+    // Measured on the realistic installation with Z_RLE: Sub makes the 24-bit
+    // images smallest and fastest, Up the sheets (adaptive filtering costs
+    // half as much time again for files a few percent smaller).
+    TPngRowFilter RgbFilter = TPngRowFilter::Sub;
+    TPngRowFilter RgbaFilter = TPngRowFilter::Up;
     // Threads deflating a picture's segments: 2 uses the second core where
     // there is one; the bytes written are the same either way.
     int Threads = 2;

@@ -3,7 +3,9 @@
 // override them, seen in the files a sprite job writes (or the configuration
 // error and its explanation).
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -121,6 +123,39 @@ INSTANTIATE_TEST_SUITE_P(
         OutputCase{"OptionTakesTheNextWord", "", {"--format"}, 2, "",
                    "tovrel-cli: option '--format' needs bmp or png, not 'WholeH3spritelod'\n", {}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A sheet's JSON names its picture as the file system shows it, whatever
+// letters beyond ASCII the sprite's name holds (Windows-1252 bytes "\xE9t\xE9").
+TEST(SheetImageName, NamesThePictureWrittenBesideIt) {
+    tt::TempDir dir;
+    writers::DefSprite sprite;
+    sprite.Palette = writers::TestPalette();
+    writers::DefFrame frame;
+    frame.Name = "f0.pcx";
+    frame.FullWidth = frame.Width = 2;
+    frame.FullHeight = frame.Height = 2;
+    frame.Pixels = tt::TestPicture(2, 2, 1);
+    sprite.Groups.push_back({0, {frame}});
+    writers::WriteLod(dir / "run/game/data/h3sprite.lod", {{"\xE9t\xE9x.def", writers::WriteDef(sprite), false}});
+    tt::WriteFileText(dir / "run/objects.txt", "0\r\n");
+    tt::WriteFileText(dir / "scratch/.keep", "");
+    tt::WriteFileText(dir / "run/Tovrel.ini", "[options]\r\nh3path=game\r\nspritelod=h3sprite.lod\r\n"
+                                              "objectslist=objects.txt\r\nformat=png\r\nsheets=1\r\n");
+    const tt::ShellRun r = tt::RunCli(dir / "run", {"--quiet", "--root", dir / "root", "WholeH3spritelod"},
+                                      dir / "scratch/");
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    const std::filesystem::path folder = std::filesystem::path(dir / "root") / "h3sprite";
+    std::vector<std::filesystem::path> sheets;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().extension() == ".json") sheets.push_back(entry.path());
+    ASSERT_EQ(sheets.size(), 1u);
+    const std::vector<uint8_t> bytes = tt::ReadFileBytes(sheets[0].string());
+    const nlohmann::json json = nlohmann::json::parse(bytes.begin(), bytes.end());
+    const std::string image = json["meta"]["image"];
+    EXPECT_EQ(image, "\xC3\xA9t\xC3\xA9x.png");  // UTF-8 of the Windows-1252 letters
+    const std::u8string text(image.begin(), image.end());
+    EXPECT_TRUE(std::filesystem::is_regular_file(folder / std::filesystem::path(text))) << image;
+}
 
 }  // namespace
 }  // namespace tovrel

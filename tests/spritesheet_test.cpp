@@ -174,7 +174,7 @@ TEST(SheetJson, HoldsTheFormatsFieldsInOrder) {
     const In b{4, 10, 8, 0, 0, 10, 8};
     sheet.AddFrame("a.pcx", a.group, Header(a), FullFrame(0, a));
     sheet.AddFrame("b.pcx", b.group, Header(b), FullFrame(1, b));
-    const std::string text = sheet.Json(TSheetMeta{"Tovrel", "1.2.3", "x.png"});
+    const std::string text = sheet.Json(TSheetMeta{"Tovrel", "1.2.3", "x.png", std::nullopt});
     ASSERT_FALSE(text.empty());
     EXPECT_EQ(text.back(), '\n');
 
@@ -230,7 +230,7 @@ TEST_P(SheetJsonNames, AreValidUtf8WhateverTheBytes) {
     TSpriteSheet sheet;
     const In in{0, 2, 2, 0, 0, 2, 2};
     sheet.AddFrame(c.bytes, 0, Header(in), FullFrame(0, in));
-    const std::string text = sheet.Json(TSheetMeta{"Tovrel", "1", c.bytes + ".png"});
+    const std::string text = sheet.Json(TSheetMeta{"Tovrel", "1", c.bytes + ".png", std::nullopt});
     const nlohmann::json json = nlohmann::json::parse(text);  // throws on invalid UTF-8
     EXPECT_EQ(json["frames"][0]["filename"], Cp1252ToUtf8(c.bytes));
     EXPECT_EQ(json["meta"]["image"], Cp1252ToUtf8(c.bytes) + ".png");

@@ -251,7 +251,7 @@ std::string TSpriteSheet::Json(const TSheetMeta& meta) const {
          JsonValue{
              {"app", Cp1252ToUtf8(meta.App)},
              {"version", Cp1252ToUtf8(meta.Version)},
-             {"image", Cp1252ToUtf8(meta.Image)},
+             {"image", meta.ImageText ? *meta.ImageText : Cp1252ToUtf8(meta.Image)},
              {"format", "RGBA8888"},
              {"size", Size(Width(), Height())},
              {"scale", "1"},

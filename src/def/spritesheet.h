@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -50,6 +51,9 @@ struct TSheetMeta {
     std::string App = "Tovrel";
     std::string Version;
     std::string Image;       // the sheet picture's file name, bytes
+    // The same name as UTF-8 text, the way the file system shows it; when
+    // given, the JSON names the picture with it instead of Image.
+    std::optional<std::string> ImageText;
 };
 
 inline constexpr int32_t kSheetFrameDuration = 100;  // milliseconds per frame

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/bitmap.h"
+#include "common/cp1252.h"
 #include "common/exceptions.h"
 #include "common/filebytes.h"
 #include "common/kvsysutils.h"
@@ -117,7 +118,10 @@ SpriteTarget OutputPaths::Sprite(std::string folder, const std::string& uncut, c
         target.NoSheet = "gets no sheet: the path of its folder passes 255 characters and was cut; choose a "
                          "shorter output root";
     } else {
-        target.SheetBase = parent + component;
+        // The sheet's files are named as the JSON can name them: where the
+        // system keeps names as bytes and the sprite's name is not UTF-8,
+        // its Windows-1252 letters are written in UTF-8.
+        target.SheetBase = parent + (platform::FileNameAsUtf8(component) ? component : Cp1252ToUtf8(component));
         RequireInside(target.SheetBase);
     }
     return target;

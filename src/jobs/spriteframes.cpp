@@ -135,7 +135,9 @@ OutputCount ExportSpriteFrames(TKvDefWrapper& sprite, int64_t heldBytes, const s
             return count;
         }
         writer.WriteSheet(picture, *sheet, *colours, paths);
-        const std::string text = sheet->Json(TSheetMeta{"Tovrel", TOVREL_VERSION, FileNamePart(picture)});
+        TSheetMeta meta{"Tovrel", TOVREL_VERSION, FileNamePart(picture), std::nullopt};
+        meta.ImageText = platform::FileNameAsUtf8(meta.Image);
+        const std::string text = sheet->Json(meta);
         SaveBytesToFile(json, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()), paths);
         writer.RecordSheetFile(picture);
         writer.RecordSheetFile(json);

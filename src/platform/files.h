@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -140,6 +141,11 @@ bool CreateFolder(const std::string& path);
 // with the OS's separators (and drive on Windows). A trailing separator is kept. Empty, with the last OS
 // error set, when the current folder cannot be had.
 std::string FullPath(const std::string& path);
+
+// A file name (bytes, as the program passes it to the OS) as UTF-8 text, the
+// way the file system shows it: Windows reads the bytes in the ANSI code page;
+// POSIX keeps the bytes, so a name that is not UTF-8 has no text (none).
+std::optional<std::string> FileNameAsUtf8(std::string_view name);
 
 // A path as people should read it in a message: its full path with the OS's
 // separators, each existing folder and file spelt as it is on disk; the

@@ -500,6 +500,41 @@ std::string NativePath(const std::string& path) { return PathCache().NativePath(
 
 bool DeleteFile(const std::string& path) { return ::unlink(NativePath(path).c_str()) == 0; }
 
+std::optional<std::string> FileNameAsUtf8(std::string_view name) {
+    // Well-formed UTF-8: no stray or overlong sequences, no surrogates, nothing past U+10FFFF.
+    const auto* p = reinterpret_cast<const unsigned char*>(name.data());
+    const auto* end = p + name.size();
+    while (p < end) {
+        const unsigned c = *p;
+        size_t more = 0;
+        unsigned low = 0x80;
+        unsigned high = 0xBF;
+        if (c < 0x80) {
+            ++p;
+            continue;
+        }
+        if (c >= 0xC2 && c <= 0xDF) {
+            more = 1;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            more = 2;
+            if (c == 0xE0) low = 0xA0;
+            if (c == 0xED) high = 0x9F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            more = 3;
+            if (c == 0xF0) low = 0x90;
+            if (c == 0xF4) high = 0x8F;
+        } else {
+            return std::nullopt;
+        }
+        if (static_cast<size_t>(end - p) <= more) return std::nullopt;
+        if (p[1] < low || p[1] > high) return std::nullopt;
+        for (size_t i = 2; i <= more; ++i)
+            if (p[i] < 0x80 || p[i] > 0xBF) return std::nullopt;
+        p += more + 1;
+    }
+    return std::string(name);
+}
+
 std::string DisplayPath(const std::string& path) {
     const std::string full = FullPath(path);
     if (full.empty()) {

@@ -235,6 +235,17 @@ bool DeleteFile(const std::string& path) {
     return (os.Long() ? ::DeleteFileW(os.wide.c_str()) : ::DeleteFileA(os.ansi.c_str())) != 0;
 }
 
+std::optional<std::string> FileNameAsUtf8(std::string_view name) {
+    if (name.empty()) return std::string();
+    const std::wstring wide = Widened(std::string(name));
+    const int n = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr,
+                                        nullptr);
+    std::string text(static_cast<size_t>(n > 0 ? n : 0), '\0');
+    if (n > 0)
+        ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), text.data(), n, nullptr, nullptr);
+    return text;
+}
+
 std::string DisplayPath(const std::string& path) {
     const std::string full = FullPath(path);
     return full.empty() ? WithBackslashes(path) : full;

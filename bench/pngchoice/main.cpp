@@ -1,4 +1,4 @@
-// tovrel-pngchoice DIR [REPS]: the PNG encoder's choices measured on the
+// tovrel-pngchoice DIR [REPS [TEXT]]: the PNG encoder's choices measured on the
 // pictures of an installation written by tovrel-mkbench --realistic in DIR:
 // every frame of every sprite of the sprite archive (indexed), every 8-bit
 // and 24-bit image of the bitmap archive (indexed and RGB), and every
@@ -6,7 +6,8 @@
 // TPngEncoder, as the jobs do; times are CPU-bound encoding alone (no files),
 // the fastest of REPS runs (default 3), beside writing the same pictures as
 // BMP files into one scratch file in DIR (the reference, measured in the same
-// run). Prints one Markdown table of seconds and megabytes per choice.
+// run). Prints one Markdown table of seconds and megabytes per choice (only
+// the choices whose name holds TEXT, when given).
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -74,7 +75,7 @@ const char* FilterName(TPngRowFilter f) {
     return "?";
 }
 
-std::vector<Choice> Choices() {
+std::vector<Choice> Choices(const std::string& text) {
     std::vector<Choice> choices;
     const TPngCompression compressions[] = {TPngCompression::Stored,      TPngCompression::Runs,
                                             TPngCompression::HuffmanOnly, TPngCompression::Fast,
@@ -96,6 +97,7 @@ std::vector<Choice> Choices() {
                                      {first, first, true, true}});
         }
     }
+    std::erase_if(choices, [&](const Choice& c) { return c.name.find(text) == std::string::npos; });
     return choices;
 }
 
@@ -216,19 +218,20 @@ std::string Cell(double seconds, uint64_t bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2 || argc > 3) {
-        std::cerr << "usage: tovrel-pngchoice DIR [REPS]\n";
+    if (argc < 2 || argc > 4) {
+        std::cerr << "usage: tovrel-pngchoice DIR [REPS [TEXT]]\n";
         return 2;
     }
     const std::string dir = argv[1];
-    const int reps = argc == 3 ? std::max(1, std::atoi(argv[2])) : 3;
+    const int reps = argc >= 3 ? std::max(1, std::atoi(argv[2])) : 3;
+    const std::string text = argc == 4 ? argv[3] : "";
     try {
         const std::string scratch = dir + "/pngchoice-scratch.bmp";
         std::vector<Figures> best;
         Figures bestBmp;
         std::vector<Choice> choices;
         for (int r = 0; r < reps; ++r) {
-            Runner runner(Choices(), scratch);
+            Runner runner(Choices(text), scratch);
             RunOnce(dir, runner);
             choices = runner.choices();
             if (best.empty()) {

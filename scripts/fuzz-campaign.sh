@@ -19,6 +19,9 @@
 # done by then (its statistics are printed all the same). FUZZ_KEEP_GOING=1
 # goes on past a finding (libFuzzer's fork mode, one child at a time per
 # process): every crash, timeout and memory excess is written to the findings.
+# In the UndefinedBehaviorSanitizer build a timeout whose alarm lands inside
+# malloc can hang its process (libFuzzer's alarm handler allocates too):
+# a log that stops growing for minutes is such a process, to be ended by hand.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 target=$1 runs=$2 corpus=${3:-fuzz-corpus/$1}

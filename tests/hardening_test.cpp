@@ -14,6 +14,7 @@
 #include "common/kvsysutils.h"
 #include "def/defformat.h"
 #include "def/framedecoder.h"
+#include "def/kvdef.h"
 #include "jobs/exportjobs.h"
 #include "platform/faults.h"
 #include "platform/files.h"
@@ -289,6 +290,83 @@ TEST(HardeningClaims, CutSpriteClaimingMillionsOfFramesIsRefusedAtOnce) {
     ASSERT_EQ(frontEnd.warnings.size(), 1u);
     EXPECT_NE(frontEnd.warnings[0].find("lie past the end of the archive file"), std::string::npos);
 }
+
+// Sprite entries cut short by the end of their archive whose counts claim
+// group records or frame tables in the zeros past the end. The tables may
+// reach TKvDefWrapper::kMaxUnheldTableBytes into those zeros (a sprite cut
+// inside its tables keeps being exported as before); a count that needs more
+// is refused before anything is allocated or written.
+struct CutClaim {
+    const char* name;
+    uint32_t groups;        // held: the header ends the entry, every record lies in the zeros
+    uint32_t frames;        // with 0 groups: one held group record claiming this many frames
+    bool pngAndSheets;
+    JobOutcome outcome;
+};
+
+class CutClaimTest : public ::testing::TestWithParam<CutClaim> {};
+
+TEST_P(CutClaimTest, CountsReachIntoTheZerosOnlySoFar) {
+    const CutClaim& c = GetParam();
+    // The header alone. Frames in the zeros start at offset 0, where this
+    // header reads as a frame that draws: encoding 0 (the sprite's width), a
+    // full size of 1 x 1 (its height and one group), no pixels (black first).
+    writers::DefSprite sprite;
+    sprite.Width = 0;
+    sprite.Height = 1;
+    std::vector<uint8_t> def = writers::WriteDef(sprite);
+    ASSERT_EQ(def.size(), static_cast<size_t>(defformat::kHeaderSize));
+    const auto put = [&def](int64_t at, uint32_t value) {
+        for (int b = 0; b < 4; ++b) def[static_cast<size_t>(at) + b] = static_cast<uint8_t>(value >> (8 * b));
+    };
+    int64_t claimed = 0;
+    if (c.groups > 0) {
+        put(defformat::kGroupCountOffset, c.groups);
+        claimed = defformat::kHeaderSize + int64_t{c.groups} * defformat::kGroupRecordSize;
+    } else {
+        put(defformat::kGroupCountOffset, 1);
+        def.resize(def.size() + defformat::kGroupRecordSize, 0);
+        put(defformat::kHeaderSize + defformat::kGroupFrameCountOffset, c.frames);
+        claimed = static_cast<int64_t>(def.size()) +
+                  int64_t{c.frames} * (defformat::kFrameNameSize + defformat::kFrameOffsetSize);
+    }
+    std::vector<uint8_t> lod = writers::BuildLod({{"cut.def", def, false}});
+    for (int b = 0; b < 4; ++b)
+        lod[writers::LodIndexEntryOffset(0) + 20 + b] = static_cast<uint8_t>(claimed >> (8 * b));
+    tt::TempDir dir;
+    tt::WriteFileBytes(dir / "game/data/h3sprite.lod", lod);
+
+    ProgramState state;
+    tt::PointAtInstallation(state, dir.Path());
+    if (c.pngAndSheets) {
+        state.Format = OutputFormat::Png;
+        state.Sheets = true;
+    }
+    tt::RecordingFrontEnd frontEnd;
+    EXPECT_EQ(ExportSpriteLod(state, frontEnd, WholeSpriteArchive), c.outcome);
+    EXPECT_FALSE(tt::PathExists(dir / "out/h3sprite"));  // no frame either way
+    ASSERT_EQ(frontEnd.warnings.size(), 1u);
+    EXPECT_NE(frontEnd.warnings[0].find("lie past the end of the archive file"), std::string::npos);
+    if (c.outcome == JobOutcome::Failed) {
+        ASSERT_EQ(frontEnd.explanations.size(), 1u);
+        EXPECT_NE(frontEnd.explanations[0].find("entry \"cut.def\": Def file is invalid"), std::string::npos)
+            << frontEnd.explanations[0];
+    }
+}
+
+constexpr uint32_t kGroupsInTheRoom =
+    static_cast<uint32_t>(TKvDefWrapper::kMaxUnheldTableBytes / defformat::kGroupRecordSize);
+
+INSTANTIATE_TEST_SUITE_P(
+    Claims, CutClaimTest,
+    ::testing::Values(
+        // 16.8 million empty groups from a 110-byte entry (a fuzz finding).
+        CutClaim{"MillionsOfEmptyGroups", 16'778'883, 0, true, JobOutcome::Failed},
+        CutClaim{"EmptyGroupsFillingTheRoomInTheZeros", kGroupsInTheRoom, 0, false, JobOutcome::Done},
+        CutClaim{"OneEmptyGroupPastTheRoom", kGroupsInTheRoom + 1, 0, false, JobOutcome::Failed},
+        // 26 thousand frames named "" at offset 0, each written over the one before (a fuzz finding).
+        CutClaim{"ThousandsOfFramesInTheZeros", 0, 26'213, true, JobOutcome::Failed}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // A small sprite under the BMP files' bound whose sheet would not be: a wide
 // frame in one group and a tall one in the next make a sheet of 5000 x 5002

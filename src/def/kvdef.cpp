@@ -23,14 +23,20 @@ namespace df = defformat;
 // then n names and n offsets. Every record and table must lie inside the data;
 // counts are taken as signed and a negative one is invalid, so no position can
 // run backwards or overflow (64-bit positions, bounded by the data's length).
-TKvDefWrapper::TKvDefWrapper(const TByteDynArray& data) : data_(data) {
+// Of data whose end the archive did not hold (zeros in its place), the tables
+// may reach only kMaxUnheldTableBytes into those zeros: each group and frame
+// claimed costs at least its record or table entries, so a count that needs
+// more is refused before anything is allocated or walked.
+TKvDefWrapper::TKvDefWrapper(const TByteDynArray& data, int64_t heldBytes) : data_(data) {
     const ByteReader reader(data_.Span(), RaiseDefInvalid);
     const int64_t length = reader.Size();
     if (length < df::kHeaderSize) RaiseDefInvalid();
+    const int64_t held = heldBytes >= 0 ? std::min(heldBytes, length) : length;
+    const int64_t tablesEnd = std::min(length, held + kMaxUnheldTableBytes);
     const int64_t groupCount = reader.I32(df::kGroupCountOffset);
     // Each group needs at least its record: a count beyond that cannot fit and
     // is refused before the group tables are allocated.
-    if (groupCount < 0 || groupCount > (length - df::kHeaderSize) / df::kGroupRecordSize) RaiseDefInvalid();
+    if (groupCount < 0 || groupCount > (tablesEnd - df::kHeaderSize) / df::kGroupRecordSize) RaiseDefInvalid();
     groups_.reserve(static_cast<size_t>(groupCount));
     groupNames_.reserve(static_cast<size_t>(groupCount));
     groupOffsets_.reserve(static_cast<size_t>(groupCount));
@@ -40,7 +46,7 @@ TKvDefWrapper::TKvDefWrapper(const TByteDynArray& data) : data_(data) {
     for (int64_t g = 0; g < groupCount; ++g) {
         groups_.push_back(position);
         position += df::kGroupRecordSize;
-        if (position > length) RaiseDefInvalid();
+        if (position > tablesEnd) RaiseDefInvalid();
         const int64_t n = reader.I32(groups_.back() + df::kGroupFrameCountOffset);
         if (n < 0) RaiseDefInvalid();
         groupNames_.push_back(position);
@@ -49,7 +55,7 @@ TKvDefWrapper::TKvDefWrapper(const TByteDynArray& data) : data_(data) {
         position += df::kFrameOffsetSize * n;
         // Positions only grow, so checking each group's tables at once refuses
         // exactly the files that a later record or the end would refuse.
-        if (position > length) RaiseDefInvalid();
+        if (position > tablesEnd) RaiseDefInvalid();
         frames += n;
     }
     if (frames > std::numeric_limits<int32_t>::max()) RaiseDefInvalid();

@@ -23,11 +23,21 @@ public:
     // Called each time UserPalette has been built; may change its entries.
     using TPaletteEvent = std::function<void(TKvDefWrapper& Sender, TLogPalette& Palette)>;
 
+    // How far a sprite's group records and frame tables may reach past the
+    // bytes its archive held (an entry cut short, zeros in place of the rest):
+    // there they read as empty groups and as frames named "" at offset 0. A
+    // real sprite's tables take a few kilobytes, so a cut anywhere in them
+    // stays inside this; a count claiming more (millions of groups or frames
+    // from one 4-byte field) is refused before anything is allocated.
+    static constexpr int64_t kMaxUnheldTableBytes = int64_t{64} << 10;
+
     // Shares the caller's bytes (the caller may replace its own array later)
     // and checks that the header and every group's tables lie inside them;
     // raises EDefInvalid ("Def file is invalid") when they do not, or when a
     // group or frame count is negative or the frames overflow 32 bits.
-    explicit TKvDefWrapper(const TByteDynArray& data);
+    // heldBytes, when given, is what the archive really held of data (the
+    // rest are zeros): the tables may reach kMaxUnheldTableBytes past it at most.
+    explicit TKvDefWrapper(const TByteDynArray& data, int64_t heldBytes = -1);
     ~TKvDefWrapper();
     TKvDefWrapper(const TKvDefWrapper&) = delete;
     TKvDefWrapper& operator=(const TKvDefWrapper&) = delete;

@@ -96,7 +96,7 @@ bool Run(const JobSettings& settings, JobReporter& reporter) {
         try {
             lod.ExtractFileByName(object.Name);  // the archive lookup uses the name as written
             WarnOfShortfall(lod, object.Name, reporter);
-            TKvDefWrapper sprite(lod.Buffer);
+            TKvDefWrapper sprite(lod.Buffer, HeldBytes(lod));
             const SpriteTarget target = writer->Paths().MapObject(settings.TypeNames[object.TypeNo], object.Name);
             // A folder that cannot be made shows when the first file cannot be created.
             outputs += ExportSpriteFrames(sprite, HeldBytes(lod), object.Name, bitmap, target, UnmadeFolder::FailOnSave, settings,

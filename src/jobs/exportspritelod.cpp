@@ -25,7 +25,7 @@ public:
                        JobReporter& reporter) override {
         lod.ExtractFile(index);
         WarnOfShortfall(lod, name, reporter);
-        TKvDefWrapper sprite(lod.Buffer);
+        TKvDefWrapper sprite(lod.Buffer, HeldBytes(lod));
         const SpriteTarget target = writer_->Paths().ArchiveSprite(outputBase, name);
         return ExportSpriteFrames(sprite, HeldBytes(lod), name, bitmap_, target, UnmadeFolder::SkipAndCount, settings_, *writer_, paths_,
                                   reporter);

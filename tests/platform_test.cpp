@@ -176,4 +176,22 @@ TEST(FileHandle, ReadsWritesSeeksAndMeasures) {
     EXPECT_FALSE(platform::CreateFile(f, platform::kGenericWrite, 0, platform::Disposition::CreateNew).Valid());
 }
 
+// A file written over in place is ended where the new bytes end: what it held
+// beyond is cut off, and ending it at its length changes nothing.
+TEST(FileHandle, SetEndCutsOffWhatFollows) {
+    TempDir dir;
+    const std::string f = dir / "h.bin";
+    tovrel::testing::WriteFileText(f, "abcdef");
+    for (const std::string& bytes : {std::string("XY"), std::string("XY"), std::string()}) {
+        auto out = platform::CreateFile(f, platform::kGenericWrite, 0, platform::Disposition::OpenAlways);
+        ASSERT_TRUE(out.Valid());
+        EXPECT_EQ(out.Write(bytes.data(), static_cast<int64_t>(bytes.size())), static_cast<int64_t>(bytes.size()));
+        EXPECT_TRUE(out.SetEnd());
+        EXPECT_EQ(out.Length(), static_cast<int64_t>(bytes.size()));
+        EXPECT_TRUE(out.Close());
+        const std::vector<uint8_t> held = tovrel::testing::ReadFileBytes(f);
+        EXPECT_EQ(std::string(held.begin(), held.end()), bytes);
+    }
+}
+
 }  // namespace

@@ -16,7 +16,7 @@ bool WriteWholeOrRemove(platform::FileHandle& file, const std::string& path,
                         std::span<const platform::WritePiece> pieces) {
     int64_t count = 0;
     for (const platform::WritePiece& piece : pieces) count += piece.size > 0 ? piece.size : 0;
-    if ((count == 0 || file.WritePieces(pieces) == count) && file.Close()) return true;
+    if ((count == 0 || file.WritePieces(pieces) == count) && file.SetEnd() && file.Close()) return true;
     const int code = platform::LastOSError();  // before the calls below can change it
     file.Close();
     platform::DeleteFile(path);
@@ -36,7 +36,11 @@ void SaveBytesToFile(const std::string& path, std::span<const uint8_t> bytes, pl
 
 void SaveBytesToFile(const std::string& path, std::span<const platform::WritePiece> pieces,
                      platform::PathCache& paths) {
-    platform::FileHandle file = paths.CreateFile(path, platform::kGenericWrite, 0, platform::Disposition::CreateAlways);
+    // Written over in place and ended after the new bytes, not emptied first:
+    // on ext4 a file emptied and written again has its data sent to the disk
+    // when it is closed, and the next emptying waits for that, up to 3.5 ms a
+    // file (a run over its own earlier output, frames of one name in a sprite).
+    platform::FileHandle file = paths.CreateFile(path, platform::kGenericWrite, 0, platform::Disposition::OpenAlways);
     if (!file.Valid() || !WriteWholeOrRemove(file, path, pieces)) RaiseCreateError(path, platform::LastOSError());
 }
 

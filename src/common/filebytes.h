@@ -11,8 +11,9 @@
 namespace tovrel {
 
 // Writes the pieces one after the other into a file just opened for writing
-// at path, and closes it. A file not written whole is removed, so that no
-// damaged file is left behind; false then, with the last OS error saying why.
+// at path, ends the file after them (cutting off what it held beyond) and
+// closes it. A file not written whole is removed, so that no damaged file is
+// left behind; false then, with the last OS error saying why.
 bool WriteWholeOrRemove(platform::FileHandle& file, const std::string& path,
                         std::span<const platform::WritePiece> pieces);
 

@@ -79,6 +79,9 @@ public:
     bool Seek(int64_t position);
     // Length of the file in bytes, or -1 on failure.
     int64_t Length() const;
+    // Ends the file at the current position, cutting off what lies after it
+    // (SetEndOfFile); false on failure, with the last OS error set.
+    bool SetEnd();
     // Closes the file; true when it was open and closed cleanly.
     bool Close();
 

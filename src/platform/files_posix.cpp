@@ -103,6 +103,11 @@ int64_t FileHandle::Length() const {
     return static_cast<int64_t>(st.st_size);
 }
 
+bool FileHandle::SetEnd() {
+    const off_t at = ::lseek(Descriptor(native_), 0, SEEK_CUR);
+    return at >= 0 && ::ftruncate(Descriptor(native_), at) == 0;
+}
+
 bool FileHandle::Close() {
     if (native_ == kNoFile) return false;
     int saved = errno;

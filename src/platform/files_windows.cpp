@@ -168,6 +168,8 @@ int64_t FileHandle::Length() const {
     return static_cast<int64_t>(size.QuadPart);
 }
 
+bool FileHandle::SetEnd() { return ::SetEndOfFile(NativeHandle(native_)) != 0; }
+
 bool FileHandle::Close() {
     if (native_ == kNoFile) return false;
     const DWORD saved = ::GetLastError();

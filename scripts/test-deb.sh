@@ -13,7 +13,7 @@ arch=$(dpkg --print-architecture)
 deb=$build/tovrel_${version}_$arch.deb
 
 rm -f "$deb"
-(cd "$build" && cpack -G DEB >/dev/null)
+(cd "$build" && cpack -G DEB >cpack.log 2>&1) || { cat "$build/cpack.log" >&2; exit 1; }
 [ -f "$deb" ] || { echo "FAIL: cpack wrote no $deb" >&2; exit 1; }
 echo "$deb: $(du -k "$deb" | cut -f1) KiB"
 
@@ -36,8 +36,9 @@ done
 # What it depends on: the libraries the programs link, with versions.
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
+names=$(sed 's/ *([^)]*)//g; s/, */\n/g' <<<"$depends")
 for package in libc6 libstdc++6 zlib1g libqt6widgets6 libqt6gui6 libqt6core6; do
-  grep -Eq "(^|, )$package( |,|$)" <<<"$depends" || fail "Depends lacks $package"
+  grep -qxF "$package" <<<"$names" || fail "Depends lacks $package"
 done
 
 if [ "$(id -u)" -ne 0 ]; then
@@ -55,12 +56,16 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-DEBIAN_FRONTEND=noninteractive apt-get install -y -q -o DPkg::Lock::Timeout=300 "$(realpath "$deb")" >/dev/null
+DEBIAN_FRONTEND=noninteractive apt-get install -y -q -o DPkg::Lock::Timeout=300 "$(realpath "$deb")" \
+  >"$work/apt.log" 2>&1 || { cat "$work/apt.log" >&2; fail "apt-get install $deb"; }
 
 [ "$(command -v tovrel-cli)" = /usr/bin/tovrel-cli ] || fail "tovrel-cli is not found on PATH as /usr/bin/tovrel-cli"
 [ "$(cd "$work" && tovrel-cli --version)" = "tovrel-cli $version" ] || fail "tovrel-cli --version in a clean folder"
 [ -z "$(ls -A "$work")" ] || fail "tovrel-cli --version wrote into the current folder"
-[ "$(man -w tovrel-cli)" = /usr/share/man/man1/tovrel-cli.1.gz ] || fail "man does not find tovrel-cli(1)"
+# (A machine whose dpkg leaves out manual pages, as small container images do, has none to find.)
+if [ -f /usr/share/man/man1/tovrel-cli.1.gz ]; then
+  [ "$(man -w tovrel-cli)" = /usr/share/man/man1/tovrel-cli.1.gz ] || fail "man does not find tovrel-cli(1)"
+fi
 [ -z "$(desktop-file-validate "/usr/share/applications/$app_id.desktop" 2>&1)" ] || fail "desktop-file-validate"
 appstreamcli validate --no-net "/usr/share/metainfo/$app_id.metainfo.xml" >/dev/null || fail "appstreamcli validate"
 

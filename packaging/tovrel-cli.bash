@@ -71,6 +71,7 @@ _tovrel_cli() {
     done
     [[ $root == "~/"* ]] && root=$HOME/${root#"~/"}
 
+    # The options of tovrel-cli --help (the tests compare the two).
     if [[ $cur == -* && -z $ended ]]; then
         COMPREPLY=($(compgen -W '--root --quiet --strict --format --sheets --init --help --version --' -- "$cur"))
         return

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test: the suite as shipped, the suite again
+# Sets up, builds and runs every test: the suite as shipped, its Debian
+# package (installed and removed again when run as root), the suite again
 # under AddressSanitizer and UndefinedBehaviorSanitizer, every fuzz target
 # over its seeds and regression inputs, and the Windows build under Wine.
 set -euo pipefail
@@ -12,6 +13,9 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$(nproc)"
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir build --output-on-failure -j"$(nproc)"
+
+echo "== The Debian package"
+./scripts/test-deb.sh build
 
 echo "== Build and test with AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVREL_SANITIZE=ON -DTOVREL_BUILD_WINDOW=OFF \

@@ -17,6 +17,7 @@
 
 #include "app/entryhelp.h"
 #include "app/initconfig.h"
+#include "app/outputroot.h"
 #include "app/uformtovrel.h"
 #include "common/kvsysutils.h"
 #include "jobs/outputwriter.h"
@@ -168,11 +169,12 @@ std::optional<size_t> FindEntry(const std::vector<std::string>& entries, const s
 }
 
 // The program's file name whose folder part is the output root: the root
-// given, absolute and with a trailing separator, or the executable itself.
+// given, absolute and with a trailing separator, or else the executable
+// itself, or the current folder for an installed program (DefaultOutputRoot).
 // Empty, with the OS error saying why, when the root given cannot be made
 // absolute (the current folder is gone, or its path is too long).
 std::string ProgramFileName(const Arguments& args) {
-    if (!args.root) return tovrel::platform::ProgramFileName();
+    if (!args.root) return tovrel::DefaultOutputRoot(tovrel::platform::ProgramFileName()).ProgramFileName;
     std::string root = tovrel::platform::FullPath(*args.root);
     if (root.empty()) return root;
     if (root.back() != '/' && root.back() != '\\') root += tovrel::platform::kPathSeparator;
@@ -249,12 +251,19 @@ int RunInit(const Arguments& args) {
     for (const std::string& line : result.Notes) std::cerr << "tovrel-cli: note: " << tovrel::cli::Visible(line) << '\n';
     if (result.Outcome == tovrel::InitOutcome::Written) {
         const std::string root = tovrel::platform::DisplayPath(tovrel::FolderPart(programFileName));
-        // Without --root the files go beside the program, which may not be where the user looks.
-        if (!args.root)
-            std::cerr << "tovrel-cli: note: without --root the output root is the program's folder \"" << tovrel::cli::Visible(root)
-                      << "\": the jobs write their files below it and the lists folder is there; to choose another "
+        // Without --root the files go beside the program (or, for an
+        // installed program, below the current folder), which may not be
+        // where the user looks.
+        if (!args.root) {
+            const bool beside = tovrel::DefaultOutputRoot(tovrel::platform::ProgramFileName()).Kind ==
+                                tovrel::DefaultRootKind::ProgramFolder;
+            std::cerr << "tovrel-cli: note: without --root the output root is "
+                      << (beside ? "the program's folder \"" : "the current folder \"") << tovrel::cli::Visible(root)
+                      << (beside ? "\"" : "\" (the program is installed, its own folder is not for outputs)")
+                      << ": the jobs write their files below it and the lists folder is there; to choose another "
                          "place, remove Tovrel.ini and run --init again with --root DIR, then give that --root at "
                          "every run\n";
+        }
         return kExitOk;
     }
     std::cerr << "tovrel-cli: " << tovrel::cli::Visible(result.Problem) << '\n';

@@ -10,8 +10,9 @@
 namespace tovrel::platform {
 
 // Open is the opening or creation of a file (CreateFile): it fails before the
-// OS is asked, so nothing is created.
-enum class FaultPoint { Read, Write, CreateFolder, Close, Open };
+// OS is asked, so nothing is created. WriteAccess is the test whether a
+// folder may be written to (FolderWritable).
+enum class FaultPoint { Read, Write, CreateFolder, Close, Open, WriteAccess };
 
 struct Fault {
     FaultPoint point = FaultPoint::Read;

@@ -134,6 +134,11 @@ bool SetFileAttributes(const std::string& path, uint32_t attributes);
 bool FileExists(const std::string& path);    // an existing file; folders do not count
 bool FolderExists(const std::string& path);  // an existing folder
 
+// Whether the running user may create files in an existing folder, as the OS
+// decides it (its rights, a read-only file system); false with the last OS
+// error set when not, or when there is no such folder. Nothing is written.
+bool FolderWritable(const std::string& path);
+
 // Removes a file; false with the last OS error set when it cannot.
 bool DeleteFile(const std::string& path);
 

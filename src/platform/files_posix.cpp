@@ -585,6 +585,19 @@ std::string FullPath(const std::string& path) {
     return out;
 }
 
+bool FolderWritable(const std::string& path) {
+    if (FaultNow(FaultPoint::WriteAccess)) return false;
+    const std::string native = NativePath(path.empty() ? "." : path);
+    struct stat st;
+    if (::stat(native.c_str(), &st) != 0) return false;
+    if (!S_ISDIR(st.st_mode)) {
+        errno = ENOTDIR;
+        return false;
+    }
+    // Creating an entry takes the right to write the folder and to pass through it.
+    return ::access(native.c_str(), W_OK | X_OK) == 0;
+}
+
 std::string ProgramFileName() {
     char buffer[PATH_MAX];
     ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);

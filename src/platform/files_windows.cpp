@@ -227,6 +227,29 @@ bool PathCache::CreateFolder(const std::string& path) {
     return (os.Long() ? ::CreateDirectoryW(os.wide.c_str(), nullptr) : ::CreateDirectoryA(os.ansi.c_str(), nullptr)) != 0;
 }
 
+bool FolderWritable(const std::string& path) {
+    if (FaultNow(FaultPoint::WriteAccess)) return false;
+    const OsPath os = ToOsPath(path.empty() ? std::string(".\\") : path);
+    const DWORD attributes = os.Long() ? ::GetFileAttributesW(os.wide.c_str()) : ::GetFileAttributesA(os.ansi.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return false;
+    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        ::SetLastError(ERROR_DIRECTORY);
+        return false;
+    }
+    // The folder opened for adding a file: the system checks the user's
+    // rights on it (the read-only attribute of a folder means nothing here).
+    // Backup semantics is what lets a folder be opened at all.
+    constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    const HANDLE folder =
+        os.Long() ? ::CreateFileW(os.wide.c_str(), FILE_ADD_FILE, kShareAll, nullptr, OPEN_EXISTING,
+                                  FILE_FLAG_BACKUP_SEMANTICS, nullptr)
+                  : ::CreateFileA(os.ansi.c_str(), FILE_ADD_FILE, kShareAll, nullptr, OPEN_EXISTING,
+                                  FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (folder == INVALID_HANDLE_VALUE) return false;
+    ::CloseHandle(folder);
+    return true;
+}
+
 std::string NativePath(const std::string& path) {
     const OsPath os = ToOsPath(path);
     return os.Long() ? Narrowed(os.wide) : os.ansi;

@@ -13,12 +13,14 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "app/outputroot.h"
 #include "support/test_support.h"
 #include "support/window_support.h"
 #include "tform1.h"
@@ -270,6 +272,28 @@ private slots:
         QCOMPARE(f.form->windowTitle(), caption);
         QVERIFY(f.log.errorBoxes.empty());
         if (!written.isEmpty()) QVERIFY2(tt::PathExists(f.dir / written.toStdString()), qPrintable(written));
+    }
+
+    // The installed window (its program file in a folder named bin, as the
+    // desktop's menu starts it) takes the current folder as its program
+    // folder, as main() chooses it: the lists below it are offered, and Start
+    // writes there, nothing beside the program.
+    void installedWritesBelowTheCurrentFolder() {
+        tt::TempDir dir;
+        tt::ScopedCurrentDir current((WriteInstallation(dir, Setup::Ready, "0\r\n"), dir.Path()));
+        tovrel::writers::WriteLod(dir / "game/data/sprites.lod", {{"one.def", OneFrameSprite()}});
+        std::filesystem::create_directories(dir / "usr/bin");
+        DialogLog log;
+        TForm1 form(tovrel::DefaultOutputRoot(dir / "usr/bin/tovrel").ProgramFileName, Recording(log));
+        form.show();
+        QCOMPARE(form.CBlists()->count(), kReadyEntries.size());
+        QCOMPARE(form.CBlists()->itemText(4), QString("a.sll"));
+        form.CBlists()->setCurrentIndex(4);
+        emit form.CBlists()->activated(4);
+        QTest::mouseClick(form.Bstart(), Qt::LeftButton);
+        QCOMPARE(Q(form.Caption()), QString("Tovrel - done !"));
+        QVERIFY(tt::PathExists(dir / "a/one/one.bmp"));
+        QCOMPARE(tt::ListTree(dir / "usr"), std::vector<std::string>{});
     }
 
     // A map objects run that fails shows its exception in the error box; the

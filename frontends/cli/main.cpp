@@ -3,6 +3,7 @@
 //
 //   tovrel-cli [--root DIR] [--quiet] [ENTRY], also with --format bmp|png and --sheets
 //   tovrel-cli [--root DIR] --init GAMEFOLDER
+//   tovrel-cli SUBCOMMAND ...   (list, info, pack-def, pack-image, pack-lod: subcommands.h)
 //   tovrel-cli --help | --version
 //
 // Without ENTRY it lists the drop-down entries ("INDEX<TAB>TEXT") and then the
@@ -21,6 +22,7 @@
 #include "common/kvsysutils.h"
 #include "jobs/outputwriter.h"
 #include "clifrontend.h"
+#include "subcommands.h"
 #include "platform/files.h"
 #include "platform/terminal.h"
 
@@ -33,9 +35,10 @@ constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
 constexpr int kExitConfig = 3;
 
-constexpr const char* kUsage =
+constexpr const char* kUsageHead =
     "Usage: tovrel-cli [--root DIR] [--quiet] [--strict] [ENTRY]\n"
-    "       tovrel-cli [--root DIR] --init GAMEFOLDER\n"
+    "       tovrel-cli [--root DIR] --init GAMEFOLDER\n";
+constexpr const char* kUsage =
     "       tovrel-cli --help | --version\n"
     "\n"
     "Reads Tovrel.ini from the current folder, like the Tovrel window.\n"
@@ -56,7 +59,10 @@ constexpr const char* kUsage =
     "Exit status: 0 done, 1 an error caption, an error box or outputs not\n"
     "written, 2 a usage error, 3 the configuration error. --init: 0 written,\n"
     "1 a file or folder could not be written, 2 nothing written (a Tovrel.ini\n"
-    "is there already, or no game folder, data folder or archive).\n";
+    "is there already, or no game folder, data folder or archive).\n"
+    "\n"
+    "A subcommand is the first word only: tovrel-cli SUBCOMMAND --help tells\n"
+    "more. An entry named like a subcommand is reached with -- before it.\n";
 
 struct Arguments {
     std::optional<std::string> root;
@@ -229,8 +235,13 @@ int Run(const Arguments& args) {
         return ExitStatus(startUp);
     }
     const std::optional<size_t> index = FindEntry(frontEnd.Entries(), *args.entry);
-    if (!index)
-        return UsageError("unknown entry '" + *args.entry + "'", tovrel::ExplainUnknownEntry(form.State(), *args.entry));
+    if (!index) {
+        std::vector<std::string> explanation = tovrel::ExplainUnknownEntry(form.State(), *args.entry);
+        if (tovrel::cli::IsSubcommand(*args.entry))
+            explanation.push_back("'" + *args.entry + "' is a subcommand only as the first word: tovrel-cli " +
+                                  *args.entry + " --help");
+        return UsageError("unknown entry '" + *args.entry + "'", explanation);
+    }
 
     form.OverrideOutput(args.format, args.sheets ? std::optional<bool>(true) : std::nullopt);
     form.CBlistsChange(static_cast<int>(*index));
@@ -273,11 +284,13 @@ int RunInit(const Arguments& args) {
 int main(int argc, char** argv) {
     // Standard output is compared byte for byte: "\n" stays one byte on every system.
     tovrel::platform::UseBinaryStandardOutput();
+    if (argc > 1 && tovrel::cli::IsSubcommand(argv[1]))
+        return tovrel::cli::RunSubcommand(std::vector<std::string>(argv + 1, argv + argc));
     Arguments args;
     const UsageProblem problem = Parse(std::vector<std::string>(argv + 1, argv + argc), args);
     if (!problem.message.empty()) return UsageError(problem.message, problem.explanation);
     if (args.help) {
-        std::cout << kUsage;
+        std::cout << kUsageHead << tovrel::cli::SubcommandUsage() << kUsage;
         return kExitOk;
     }
     if (args.version) {

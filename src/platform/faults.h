@@ -10,8 +10,9 @@
 namespace tovrel::platform {
 
 // Open is the opening or creation of a file (CreateFile): it fails before the
-// OS is asked, so nothing is created.
-enum class FaultPoint { Read, Write, CreateFolder, Close, Open };
+// OS is asked, so nothing is created. Rename is the move of a finished file
+// over its target (ReplaceFile): nothing is moved.
+enum class FaultPoint { Read, Write, CreateFolder, Close, Open, Rename };
 
 struct Fault {
     FaultPoint point = FaultPoint::Read;

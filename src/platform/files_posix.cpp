@@ -500,6 +500,11 @@ std::string NativePath(const std::string& path) { return PathCache().NativePath(
 
 bool DeleteFile(const std::string& path) { return ::unlink(NativePath(path).c_str()) == 0; }
 
+bool ReplaceFile(const std::string& from, const std::string& to) {
+    if (FaultNow(FaultPoint::Rename)) return false;
+    return ::rename(NativePath(from).c_str(), NativePath(to).c_str()) == 0;
+}
+
 std::string DisplayPath(const std::string& path) {
     const std::string full = FullPath(path);
     if (full.empty()) {

@@ -1,0 +1,161 @@
+#include "subcommands.h"
+
+#include <exception>
+#include <functional>
+#include <iostream>
+#include <map>
+#include <set>
+
+#include "clifrontend.h"
+#include "common/exceptions.h"
+#include "common/kvsysutils.h"
+#include "pack/lodpacker.h"
+
+namespace tovrel::cli {
+namespace {
+
+constexpr int kExitOk = 0;
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
+
+// The words of one subcommand's command line, sorted out.
+struct Parsed {
+    std::set<std::string> flags;                            // options without a value that were given
+    std::map<std::string, std::vector<std::string>> values;  // options with a value, each time given
+    std::vector<std::string> operands;                       // the other words, in order
+
+    bool Has(const std::string& flag) const { return flags.contains(flag); }
+    const std::vector<std::string>& All(const std::string& option) const {
+        static const std::vector<std::string> none;
+        const auto found = values.find(option);
+        return found == values.end() ? none : found->second;
+    }
+};
+
+struct Subcommand {
+    std::string name;
+    std::string usage;                  // after "tovrel-cli NAME "
+    std::vector<std::string> flags;     // options without a value
+    std::vector<std::string> valued;    // options that take a value (may repeat)
+    size_t minOperands;
+    size_t maxOperands;
+    std::function<int(const Parsed&)> run;
+};
+
+void Note(const Parsed& args, const std::string& line) {
+    if (!args.Has("--quiet")) std::cerr << "tovrel-cli: note: " << Visible(line) << '\n';
+}
+
+int Failed(const std::string& message) {
+    std::cerr << "tovrel-cli: " << Visible(message) << '\n';
+    return kExitFailed;
+}
+
+int Usage(const Subcommand& command, const std::string& message) {
+    std::cerr << "tovrel-cli: " << command.name << ": " << Visible(message) << '\n';
+    std::cerr << "Usage: tovrel-cli " << command.name << ' ' << command.usage << '\n';
+    std::cerr << "Try 'tovrel-cli " << command.name << " --help'.\n";
+    return kExitUsage;
+}
+
+// ------------------------------------------------------------ pack-lod
+
+std::string PackSummary(const std::string& archive, const TLodPackResult& r) {
+    std::string line = "wrote \"" + PathForMessage(archive) + "\": " + std::to_string(r.Entries) + " entries, " +
+                       std::to_string(r.Bytes) + " bytes (" + std::to_string(r.Compressed) + " compressed, " +
+                       std::to_string(r.Stored) + " stored";
+    if (r.Copied > 0) line += ", " + std::to_string(r.Copied) + " copied as they stood";
+    if (r.Removed > 0) line += ", " + std::to_string(r.Removed) + " removed";
+    return line + ")";
+}
+
+int PackLod(const Parsed& args) {
+    TLodPackOptions options;
+    options.Store = args.Has("--store");
+    const std::vector<std::string>& update = args.All("--update");
+    if (update.empty()) {
+        if (args.operands.size() != 2 || !args.All("--add").empty() || !args.All("--replace").empty() ||
+            !args.All("--remove").empty())
+            return -1;
+        const TLodPackResult result = PackLodFolder(args.operands[0], args.operands[1], options);
+        Note(args, PackSummary(args.operands[1], result));
+        return kExitOk;
+    }
+    if (update.size() != 1 || !args.operands.empty()) return -1;
+    TLodUpdate changes{args.All("--add"), args.All("--replace"), args.All("--remove")};
+    const TLodPackResult result = UpdateLod(update[0], changes, options);
+    Note(args, PackSummary(update[0], result));
+    return kExitOk;
+}
+
+const std::vector<Subcommand>& Subcommands() {
+    static const std::vector<Subcommand> table = {
+        {"pack-lod",
+         "[--store] FOLDER OUT.lod\n"
+         "       tovrel-cli pack-lod [--store] --update ARCHIVE [--add FILE]... [--replace FILE]... [--remove NAME]...",
+         {"--store", "--quiet"},
+         {"--update", "--add", "--replace", "--remove"},
+         0,
+         2,
+         PackLod},
+    };
+    return table;
+}
+
+const Subcommand* Find(const std::string& word) {
+    for (const Subcommand& command : Subcommands())
+        if (command.name == word) return &command;
+    return nullptr;
+}
+
+bool Contains(const std::vector<std::string>& list, const std::string& word) {
+    for (const std::string& w : list)
+        if (w == word) return true;
+    return false;
+}
+
+}  // namespace
+
+bool IsSubcommand(const std::string& word) { return Find(word) != nullptr; }
+
+std::string SubcommandUsage() {
+    std::string text;
+    for (const Subcommand& command : Subcommands()) text += "       tovrel-cli " + command.name + ' ' + command.usage + '\n';
+    return text;
+}
+
+int RunSubcommand(const std::vector<std::string>& words) {
+    const Subcommand& command = *Find(words.at(0));
+    Parsed args;
+    bool optionsEnded = false;
+    for (size_t i = 1; i < words.size(); ++i) {
+        const std::string& w = words[i];
+        if (optionsEnded || w.size() < 2 || w[0] != '-') {
+            args.operands.push_back(w);
+        } else if (w == "--") {
+            optionsEnded = true;
+        } else if (w == "--help") {
+            std::cout << "Usage: tovrel-cli " << command.name << ' ' << command.usage << '\n';
+            return kExitOk;
+        } else if (Contains(command.flags, w)) {
+            args.flags.insert(w);
+        } else if (const size_t eq = w.find('='); eq != std::string::npos && Contains(command.valued, w.substr(0, eq))) {
+            args.values[w.substr(0, eq)].push_back(w.substr(eq + 1));
+        } else if (Contains(command.valued, w)) {
+            if (i + 1 == words.size()) return Usage(command, "option '" + w + "' needs a value");
+            args.values[w].push_back(words[++i]);
+        } else {
+            return Usage(command, "unknown option '" + w + "'");
+        }
+    }
+    if (args.operands.size() < command.minOperands) return Usage(command, "too few arguments");
+    if (args.operands.size() > command.maxOperands) return Usage(command, "too many arguments");
+    try {
+        const int status = command.run(args);
+        return status < 0 ? Usage(command, "these arguments do not go together") : status;
+    } catch (const std::exception& e) {
+        return Failed(CurrentExceptionMessage());
+    }
+}
+
+}  // namespace tovrel::cli

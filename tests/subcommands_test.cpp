@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "lod/lod.h"
 #include "support/game_support.h"
 #include "support/test_support.h"
@@ -108,8 +110,45 @@ INSTANTIATE_TEST_SUITE_P(
                     "tovrel-cli: unknown entry 'pack-lod'"},
         CommandCase{"SubcommandWordAfterAnOptionIsAnEntry", {"--quiet", "pack-lod"}, 2, "",
                     "'pack-lod' is a subcommand only as the first word"},
+        CommandCase{"ListNamesEveryEntry", {"list", "game/data/h3sprite.lod"}, 0, "readme.txt\tother\t2\t2\tstored\n", ""},
+        CommandCase{"ListOfNoArchive", {"list", "objects.txt"}, 1, "", "is no LOD archive"},
+        CommandCase{"InfoOfASprite", {"info", "game/data/h3sprite.lod", "A.DEF"}, 0,
+                    "kind\tsprite\n", "" },
+        CommandCase{"InfoOfAnImage", {"info", "game/data/h3bitmap.lod", "p.pcx"}, 0, "image\t2 x 2\t8 bits\n", ""},
+        CommandCase{"InfoOfAMissingEntry", {"info", "game/data/h3bitmap.lod", "x.pcx"}, 1, "",
+                    "holds no entry \"x.pcx\": tovrel-cli list ARCHIVE names its entries"},
+        CommandCase{"InfoOfADamagedSprite", {"info", "game/data/h3sprite.lod", "readme.txt"}, 0, "kind\tother\n", ""},
         CommandCase{"EntriesStillRun", {"--quiet", "--root", "out", "WholeH3bitmaplod"}, 0, "Tovrel - done !\n", ""}),
     [](const ::testing::TestParamInfo<CommandCase>& info) { return info.param.name; });
+
+TEST_F(SubcommandTest, InfoTellsEveryFrame) {
+    const tt::ShellRun r = Cli({"info", "game/data/h3sprite.lod", "a.def"});
+    // The stored size as list gives it: the fourth field of the entry's line.
+    std::string line = tt::TextLines(Cli({"list", "game/data/h3sprite.lod"}).out).at(0);
+    for (int field = 0; field < 3; ++field) line = line.substr(line.find('\t') + 1);
+    const std::string stored = line.substr(0, line.find('\t'));
+    EXPECT_LT(std::stoi(stored), static_cast<int>(Sprite().size()));
+    EXPECT_EQ(r.out, "entry\ta.def\nkind\tsprite\nsize\t" + std::to_string(Sprite().size()) + "\nstored\t" + stored +
+                         "\ncompressed\tyes\ngroups\t1\nframes\t1\ngroup\t0\t1 frames\n"
+                         "frame\ta0.pcx\tencoding 1\tfull 4 x 3\t4 x 3 at 0, 0\n");
+}
+
+TEST_F(SubcommandTest, JsonOfListAndInfo) {
+    const nlohmann::json list = nlohmann::json::parse(Cli({"list", "--json", "game/data/h3sprite.lod"}).out);
+    ASSERT_EQ(list["entries"].size(), 2u);
+    EXPECT_EQ(list["entries"][0]["name"], "a.def");
+    EXPECT_EQ(list["entries"][0]["kind"], "sprite");
+    EXPECT_EQ(list["entries"][0]["compressed"], true);
+    EXPECT_EQ(list["entries"][1], (nlohmann::json{{"name", "readme.txt"}, {"kind", "other"}, {"size", 2}, {"stored", 2},
+                                                   {"compressed", false}}));
+    const nlohmann::json info = nlohmann::json::parse(Cli({"info", "--json", "game/data/h3sprite.lod", "a.def"}).out);
+    const nlohmann::json& frame = info["sprite"]["groups"][0]["frames"][0];
+    EXPECT_EQ(frame["name"], "a0.pcx");
+    EXPECT_EQ(frame["width"], 4);
+    EXPECT_EQ(frame["encoding"], 1);
+    const nlohmann::json image = nlohmann::json::parse(Cli({"info", "--json", "game/data/h3bitmap.lod", "p.pcx"}).out);
+    EXPECT_EQ(image["image"], (nlohmann::json{{"width", 2}, {"height", 2}, {"bits", 8}}));
+}
 
 TEST_F(SubcommandTest, PackLodGivesAnArchiveTheReaderOpens) {
     ASSERT_EQ(Cli({"pack-lod", "--store", "files", "new.lod"}).status, 0);

@@ -9,6 +9,7 @@
 #include "clifrontend.h"
 #include "common/exceptions.h"
 #include "common/kvsysutils.h"
+#include "pack/inventory.h"
 #include "pack/lodpacker.h"
 
 namespace tovrel::cli {
@@ -88,8 +89,24 @@ int PackLod(const Parsed& args) {
     return kExitOk;
 }
 
+// ------------------------------------------------------------ list, info
+
+int List(const Parsed& args) {
+    const std::string& archive = args.operands[0];
+    const std::vector<TArchiveListing> listing = ListArchive(archive);
+    std::cout << (args.Has("--json") ? ListingJson(archive, listing) : ListingText(listing));
+    return kExitOk;
+}
+
+int Info(const Parsed& args) {
+    std::cout << EntryInfo(args.operands[0], args.operands[1], args.Has("--json"));
+    return kExitOk;
+}
+
 const std::vector<Subcommand>& Subcommands() {
     static const std::vector<Subcommand> table = {
+        {"list", "[--json] ARCHIVE", {"--json"}, {}, 1, 1, List},
+        {"info", "[--json] ARCHIVE ENTRY", {"--json"}, {}, 2, 2, Info},
         {"pack-lod",
          "[--store] FOLDER OUT.lod\n"
          "       tovrel-cli pack-lod [--store] --update ARCHIVE [--add FILE]... [--replace FILE]... [--remove NAME]...",

@@ -9,6 +9,7 @@
 #include "clifrontend.h"
 #include "common/exceptions.h"
 #include "common/kvsysutils.h"
+#include "pack/imagepacker.h"
 #include "pack/inventory.h"
 #include "pack/lodpacker.h"
 
@@ -103,10 +104,20 @@ int Info(const Parsed& args) {
     return kExitOk;
 }
 
+// ------------------------------------------------------------ pack-image
+
+int PackImageCommand(const Parsed& args) {
+    const TImagePackResult r = PackImage(args.operands[0], args.operands[1]);
+    Note(args, "wrote \"" + PathForMessage(args.operands[1]) + "\": an image of " + std::to_string(r.Width) + " x " +
+                   std::to_string(r.Height) + " pixels, " + std::to_string(r.Bits) + " bits");
+    return kExitOk;
+}
+
 const std::vector<Subcommand>& Subcommands() {
     static const std::vector<Subcommand> table = {
         {"list", "[--json] ARCHIVE", {"--json"}, {}, 1, 1, List},
         {"info", "[--json] ARCHIVE ENTRY", {"--json"}, {}, 2, 2, Info},
+        {"pack-image", "SOURCE OUT", {"--quiet"}, {}, 2, 2, PackImageCommand},
         {"pack-lod",
          "[--store] FOLDER OUT.lod\n"
          "       tovrel-cli pack-lod [--store] --update ARCHIVE [--add FILE]... [--replace FILE]... [--remove NAME]...",

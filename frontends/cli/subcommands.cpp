@@ -9,6 +9,8 @@
 #include "clifrontend.h"
 #include "common/exceptions.h"
 #include "common/kvsysutils.h"
+#include "def/spritemanifest.h"
+#include "pack/defpacker.h"
 #include "pack/imagepacker.h"
 #include "pack/inventory.h"
 #include "pack/lodpacker.h"
@@ -113,10 +115,38 @@ int PackImageCommand(const Parsed& args) {
     return kExitOk;
 }
 
+// ------------------------------------------------------------ pack-def
+
+int PackDefCommand(const Parsed& args) {
+    TDefPackOptions options;
+    options.Nearest = args.Has("--nearest");
+    const std::vector<std::string>& encoding = args.All("--encoding");
+    if (!encoding.empty()) {
+        const std::string& value = encoding.back();
+        if (value.size() != 1 || value[0] < '0' || value[0] > '3') return -2;
+        options.Encoding = value[0] - '0';
+    }
+    const TDefPackResult r = PackDef(args.operands[0], args.operands[1], options);
+    for (const std::string& note : r.Notes) Note(args, note);
+    if (r.NearestPixels > 0)
+        Note(args, std::to_string(r.NearestPixels) + (r.NearestPixels == 1 ? " pixel" : " pixels") +
+                       " took the nearest colour of the palette (--nearest)");
+    std::string line = "wrote \"" + PathForMessage(args.operands[1]) + "\": " + std::to_string(r.Groups) +
+                       (r.Groups == 1 ? " group, " : " groups, ") + std::to_string(r.Frames) +
+                       (r.Frames == 1 ? " frame" : " frames");
+    if (r.StoredFrames < r.Frames) line += " (" + std::to_string(r.Frames - r.StoredFrames) + " sharing an identical one)";
+    line += ", " + std::to_string(r.Bytes) + " bytes";
+    if (!r.Manifest) line += "; without a " + std::string(kSpriteManifestName) + ", as one group of every picture";
+    Note(args, line);
+    return kExitOk;
+}
+
 const std::vector<Subcommand>& Subcommands() {
     static const std::vector<Subcommand> table = {
         {"list", "[--json] ARCHIVE", {"--json"}, {}, 1, 1, List},
         {"info", "[--json] ARCHIVE ENTRY", {"--json"}, {}, 2, 2, Info},
+        {"pack-def", "[--encoding N] [--nearest] SOURCE OUT.def", {"--nearest", "--quiet"}, {"--encoding"}, 2, 2,
+         PackDefCommand},
         {"pack-image", "SOURCE OUT", {"--quiet"}, {}, 2, 2, PackImageCommand},
         {"pack-lod",
          "[--store] FOLDER OUT.lod\n"
@@ -180,6 +210,7 @@ int RunSubcommand(const std::vector<std::string>& words) {
     if (args.operands.size() > command.maxOperands) return Usage(command, "too many arguments");
     try {
         const int status = command.run(args);
+        if (status == -2) return Usage(command, "option '--encoding' needs 0, 1, 2 or 3");
         return status < 0 ? Usage(command, "these arguments do not go together") : status;
     } catch (const std::exception& e) {
         return Failed(CurrentExceptionMessage());

@@ -55,7 +55,7 @@ BmpLayout ReadLayout(const ByteReader& r) {
                               " bytes, which no BMP file has");
     }
     l.paletteAt = kFileHeaderSize + headerSize;
-    if (l.width <= 0) throw EPictureInvalid("is " + std::to_string(l.width) + " pixels wide");
+    if (l.width < 0) throw EPictureInvalid("is " + std::to_string(l.width) + " pixels wide");
     RequirePictureSize(l.width, l.height);
     const bool indexed = l.bits == 1 || l.bits == 4 || l.bits == 8;
     if (!indexed && l.bits != 24)

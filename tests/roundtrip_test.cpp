@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -53,11 +54,11 @@ void Export(const std::string& run, const std::string& scratch, const Strings& o
     }
 }
 
-// Every file below root but the manifests, with its bytes.
-std::map<std::string, std::vector<uint8_t>> Files(const std::string& root) {
-    std::map<std::string, std::vector<uint8_t>> files;
+// Every file below root but the manifests.
+Strings Files(const std::string& root) {
+    Strings files;
     for (const std::string& f : tt::ListTree(root))
-        if (!f.ends_with(kSpriteManifestName)) files[f] = tt::ReadFileBytes(root + f);
+        if (!f.ends_with(kSpriteManifestName)) files.push_back(f);
     return files;
 }
 
@@ -122,7 +123,7 @@ TEST_P(RoundTrip, ExportPackExportGivesTheSameBmpFiles) {
 
     Export(inst, scratch, {"--root", "bmp", "--manifest"});
     Export(inst, scratch, {"--root", "png", "--format", "png", "--manifest"});
-    const auto expected = Files(inst + "bmp/");
+    const Strings expected = Files(inst + "bmp/");
     ASSERT_GT(expected.size(), 10u);
 
     for (const std::string format : {"bmp", "png"}) {
@@ -135,14 +136,13 @@ TEST_P(RoundTrip, ExportPackExportGivesTheSameBmpFiles) {
         PackLodFolder(dir / (format + "-sprites/"), again + "game/data/" + in.spriteLod, {});
         PackLodFolder(dir / (format + "-images/"), again + "game/data/" + in.bitmapLod, {});
         Export(again, scratch, {"--root", "bmp"});
-        const auto got = Files(again + "bmp/");
-        EXPECT_EQ(got.size(), expected.size());
+        EXPECT_EQ(Files(again + "bmp/"), expected);
         int differ = 0;
-        for (const auto& [path, bytes] : expected) {
-            const auto found = got.find(path);
-            if ((found == got.end() || found->second != bytes) && ++differ <= 5) ADD_FAILURE() << path << " differs";
-        }
-        EXPECT_EQ(differ, 0);
+        for (const std::string& path : expected)  // one file at a time: the realistic output is large
+            if (tt::ReadFileBytes(inst + "bmp/" + path) != tt::ReadFileBytes(again + "bmp/" + path) && ++differ <= 5)
+                ADD_FAILURE() << path << " differs";
+        EXPECT_EQ(differ, 0) << "of " << expected.size();
+        fs::remove_all(again);  // the next format's files take the room
     }
 }
 

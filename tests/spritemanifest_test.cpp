@@ -101,6 +101,7 @@ class SpriteManifestRefusal : public ::testing::TestWithParam<BadManifest> {};
 
 TEST_P(SpriteManifestRefusal, NamesTheKey) {
     TSpriteManifest m = Described();
+    m.Groups[0].Frames[0].File = "a.png";
     std::string text = SpriteManifestJson(m);
     const size_t at = text.find(GetParam().from);
     ASSERT_NE(at, std::string::npos) << GetParam().from;
@@ -133,6 +134,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadManifest{"AlphaTable", "\"alpha\": \"0,64,0,0,128,0,64,128\"", "\"alpha\": \"0,64\"", "\"alpha\" 2 values, expected 8"},
         BadManifest{"Format", "\"alpha\"", "\"format\": \"gif\", \"alpha\"", "\"format\" must be \"bmp\" or \"png\""},
         BadManifest{"HeaderWord", "\"header\": [\n  66", "\"header\": [\n  4294967296", "header[0]\" must be a whole number"},
+        BadManifest{"FileInAnotherFolder", "\"file\": \"a.png\"", "\"file\": \"../a.png\"",
+                    "frames[0].file\" must be a file name in the sprite's folder"},
         BadManifest{"GroupWords", "\"words\": [\n    17,", "\"words\": [", "groups[0].words\" must be a list of 2 values"}),
     [](const ::testing::TestParamInfo<BadManifest>& info) { return info.param.name; });
 

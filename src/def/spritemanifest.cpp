@@ -88,7 +88,13 @@ TManifestFrame ReadFrame(const Json& value, const std::string& where) {
     if (!value.is_object()) Invalid(where, "must be an object");
     TManifestFrame f;
     f.Name = Text(Member(value, where, "name"), where + ".name", df::kFrameNameSize);
-    if (value.contains("file")) f.File = Text(value["file"], where + ".file", 4096);
+    if (value.contains("file")) {
+        // A picture in the sprite's own folder: a name, never a path.
+        f.File = Text(value["file"], where + ".file", 255);
+        if (f.File == "." || f.File == ".." || f.File.find_first_of("/\\:") != std::string::npos ||
+            f.File.find('\0') != std::string::npos)
+            Invalid(where + ".file", "must be a file name in the sprite's folder, without a folder");
+    }
     f.Encoding = Int32(value, where, "encoding", 0, 3);
     f.FullWidth = Int32(value, where, "fullWidth", 0, kMaxFrameSide);
     f.FullHeight = Int32(value, where, "fullHeight", 0, kMaxFrameSide);

@@ -23,6 +23,7 @@
 #include "pack/defpacker.h"
 #include "pack/packerror.h"
 #include "pack/picture.h"
+#include "support/os_errors.h"
 #include "support/test_support.h"
 #include "writers/defwriter.h"
 #include "writers/picturewriter.h"
@@ -286,7 +287,7 @@ TEST_F(PackDefTest, AColourNotInThePaletteNamesThePixelOrTakesTheNearest) {
     tt::WriteFileBytes(dir / "f1.bmp", writers::WriteBmp(40, 30, rgb, {}, {24}));
     const std::string refusal = Refusal();
     EXPECT_NE(refusal.find("frame 1 (\"b.pcx\")"), std::string::npos) << refusal;
-    EXPECT_NE(refusal.find("the pixel at 3, 4 of \"" + dir / "f1.bmp\" has the colour #659bbc, which the sprite's palette "
+    EXPECT_NE(refusal.find("the pixel at 3, 4 of \"" + tt::OsPath(dir / "f1.bmp") + "\" has the colour #659bbc, which the sprite's palette "
                                                             "does not hold"),
               std::string::npos)
         << refusal;
@@ -300,7 +301,7 @@ TEST_F(PackDefTest, AColourNotInThePaletteNamesThePixelOrTakesTheNearest) {
 TEST_F(PackDefTest, AnEncodingTheManifestsRectangleCannotTakeIsAnError) {
     TDefPackOptions three;
     three.Encoding = 3;
-    EXPECT_NE(Refusal(three).find("frame 0 (\"a.pcx\") of \"" + dir.Path() +
+    EXPECT_NE(Refusal(three).find("frame 0 (\"a.pcx\") of \"" + tt::OsPath(dir.Path()) +
                                   "\" cannot be stored in encoding 3: encoding 3 needs a width that is a multiple of "
                                   "32, and the frame is 20 pixels wide"),
               std::string::npos)
@@ -316,12 +317,13 @@ TEST_F(PackDefTest, AnEncodingTheManifestsRectangleCannotTakeIsAnError) {
 
 TEST_F(PackDefTest, AMissingPictureOrManifestIsNamed) {
     std::filesystem::remove(dir / "f1.bmp");
-    EXPECT_NE(Refusal().find("frame 1 (\"b.pcx\") of \"" + dir.Path() + "\": its picture \"" + dir / "f1.bmp" +
+    EXPECT_NE(Refusal().find("frame 1 (\"b.pcx\") of \"" + tt::OsPath(dir.Path()) + "\": its picture \"" +
+                             tt::OsPath(dir / "f1.bmp") +
                              "\" is not there"),
               std::string::npos)
         << Refusal();
     tt::WriteFileText(dir / kSpriteManifestName, "{\"kind\": \"tovrel sprite manifest\", \"version\": 1}");
-    EXPECT_NE(Refusal().find("the manifest \"" + dir / kSpriteManifestName + "\": \".sprite\" is missing"),
+    EXPECT_NE(Refusal().find("the manifest \"" + tt::OsPath(dir / kSpriteManifestName) + "\": \".sprite\" is missing"),
               std::string::npos)
         << Refusal();
 }

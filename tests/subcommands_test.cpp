@@ -56,6 +56,9 @@ protected:
         tt::WriteFileBytes(run + "files/a.def", Sprite());
         tt::WriteFileBytes(run + "files/p.pcx", Image());
         tt::WriteFileBytes(run + "--store", {5});
+        std::vector<uint8_t> cut = tt::ReadFileBytes(run + "game/data/h3sprite.lod");
+        cut.pop_back();  // the last byte of readme.txt, the last entry's data
+        tt::WriteFileBytes(run + "cut.lod", cut);
     }
     tt::ShellRun Cli(const Strings& args) { return tt::RunCli(run, args, scratch); }
 
@@ -111,6 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"SubcommandWordAfterAnOptionIsAnEntry", {"--quiet", "pack-lod"}, 2, "",
                     "'pack-lod' is a subcommand only as the first word"},
         CommandCase{"ListNamesEveryEntry", {"list", "game/data/h3sprite.lod"}, 0, "readme.txt\tother\t2\t2\tstored\n", ""},
+        CommandCase{"ListOfACutArchiveTellsWhatItHolds", {"list", "cut.lod"}, 0, "readme.txt\tother\t2\t1\tstored\n", ""},
         CommandCase{"ListOfNoArchive", {"list", "objects.txt"}, 1, "", "is no LOD archive"},
         CommandCase{"InfoOfASprite", {"info", "game/data/h3sprite.lod", "A.DEF"}, 0,
                     "kind\tsprite\n", "" },

@@ -1,6 +1,5 @@
 #include "subcommands.h"
 
-#include <exception>
 #include <functional>
 #include <iostream>
 #include <map>
@@ -212,7 +211,7 @@ int RunSubcommand(const std::vector<std::string>& words) {
         const int status = command.run(args);
         if (status == -2) return Usage(command, "option '--encoding' needs 0, 1, 2 or 3");
         return status < 0 ? Usage(command, "these arguments do not go together") : status;
-    } catch (const std::exception& e) {
+    } catch (...) {
         return Failed(CurrentExceptionMessage());
     }
 }

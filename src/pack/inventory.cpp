@@ -1,5 +1,7 @@
 #include "pack/inventory.h"
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include "common/bitmap.h"
@@ -74,7 +76,12 @@ std::vector<TArchiveListing> ListArchive(const std::string& archive) {
         e.Name = LodEntryName(entry);
         e.Kind = KindOf(e.Name);
         e.Size = entry.Size;
-        e.Stored = raw.StoredLength(i);
+        try {
+            e.Stored = raw.StoredLength(i);
+        } catch (const EPackError&) {
+            // Data that lie past the end of the file: what the file holds of them.
+            e.Stored = std::clamp<int64_t>(raw.FileLength() - entry.Offset, 0, std::max(0, entry.Size));
+        }
         e.Compressed = entry.Compressed != 0;
     }
     return listing;

@@ -13,6 +13,7 @@
 #include "writers/defwriter.h"
 #include "writers/lodimagewriter.h"
 #include "writers/lodwriter.h"
+#include "writers/picturewriter.h"
 
 #ifdef TOVREL_CLI_PATH
 
@@ -56,6 +57,8 @@ protected:
         tt::WriteFileBytes(run + "files/a.def", Sprite());
         tt::WriteFileBytes(run + "files/p.pcx", Image());
         tt::WriteFileBytes(run + "--store", {5});
+        const auto palette = writers::TestPalette();
+        tt::WriteFileBytes(run + "frames/walk.bmp", writers::WriteBmp(3, 2, std::vector<uint8_t>{0, 9, 9, 0, 1, 200}, palette));
         std::vector<uint8_t> cut = tt::ReadFileBytes(run + "game/data/h3sprite.lod");
         cut.pop_back();  // the last byte of readme.txt, the last entry's data
         tt::WriteFileBytes(run + "cut.lod", cut);
@@ -113,6 +116,14 @@ INSTANTIATE_TEST_SUITE_P(
                     "tovrel-cli: unknown entry 'pack-lod'"},
         CommandCase{"SubcommandWordAfterAnOptionIsAnEntry", {"--quiet", "pack-lod"}, 2, "",
                     "'pack-lod' is a subcommand only as the first word"},
+        CommandCase{"PackDefWithoutAManifest", {"pack-def", "frames", "x.def"}, 0, "",
+                    "1 group, 1 frame, 859 bytes; without a sprite.json, as one group of every picture"},
+        CommandCase{"PackDefOfAnEncodingThatIsNone", {"pack-def", "--encoding", "4", "frames", "x.def"}, 2, "",
+                    "tovrel-cli: pack-def: option '--encoding' needs 0, 1, 2 or 3"},
+        CommandCase{"PackImage", {"pack-image", "frames/walk.bmp", "walk.pcx"}, 0, "",
+                    "an image of 3 x 2 pixels, 8 bits"},
+        CommandCase{"PackLodUpdateAndFolderAtOnce", {"pack-lod", "--update", "x.lod", "files", "y.lod"}, 2, "",
+                    "these arguments do not go together"},
         CommandCase{"ListNamesEveryEntry", {"list", "game/data/h3sprite.lod"}, 0, "readme.txt\tother\t2\t2\tstored\n", ""},
         CommandCase{"ListOfACutArchiveTellsWhatItHolds", {"list", "cut.lod"}, 0, "readme.txt\tother\t2\t1\tstored\n", ""},
         CommandCase{"ListOfNoArchive", {"list", "objects.txt"}, 1, "", "is no LOD archive"},

@@ -20,6 +20,9 @@ namespace {
 constexpr int kExitOk = 0;
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
+// What a subcommand's run returns for a usage error its parser cannot see.
+constexpr int kWordsDoNotGoTogether = -1;
+constexpr int kNoSuchEncoding = -2;
 
 // The words of one subcommand's command line, sorted out.
 struct Parsed {
@@ -79,12 +82,12 @@ int PackLod(const Parsed& args) {
     if (update.empty()) {
         if (args.operands.size() != 2 || !args.All("--add").empty() || !args.All("--replace").empty() ||
             !args.All("--remove").empty())
-            return -1;
+            return kWordsDoNotGoTogether;
         const TLodPackResult result = PackLodFolder(args.operands[0], args.operands[1], options);
         Note(args, PackSummary(args.operands[1], result));
         return kExitOk;
     }
-    if (update.size() != 1 || !args.operands.empty()) return -1;
+    if (update.size() != 1 || !args.operands.empty()) return kWordsDoNotGoTogether;
     TLodUpdate changes{args.All("--add"), args.All("--replace"), args.All("--remove")};
     const TLodPackResult result = UpdateLod(update[0], changes, options);
     Note(args, PackSummary(update[0], result));
@@ -122,7 +125,7 @@ int PackDefCommand(const Parsed& args) {
     const std::vector<std::string>& encoding = args.All("--encoding");
     if (!encoding.empty()) {
         const std::string& value = encoding.back();
-        if (value.size() != 1 || value[0] < '0' || value[0] > '3') return -2;
+        if (value.size() != 1 || value[0] < '0' || value[0] > '3') return kNoSuchEncoding;
         options.Encoding = value[0] - '0';
     }
     const TDefPackResult r = PackDef(args.operands[0], args.operands[1], options);
@@ -209,8 +212,9 @@ int RunSubcommand(const std::vector<std::string>& words) {
     if (args.operands.size() > command.maxOperands) return Usage(command, "too many arguments");
     try {
         const int status = command.run(args);
-        if (status == -2) return Usage(command, "option '--encoding' needs 0, 1, 2 or 3");
-        return status < 0 ? Usage(command, "these arguments do not go together") : status;
+        if (status == kNoSuchEncoding) return Usage(command, "option '--encoding' needs 0, 1, 2 or 3");
+        if (status == kWordsDoNotGoTogether) return Usage(command, "these arguments do not go together");
+        return status;
     } catch (...) {
         return Failed(CurrentExceptionMessage());
     }

@@ -27,7 +27,7 @@ TFileBeside::TFileBeside(std::string target) : target_(std::move(target)) {
 }
 
 TFileBeside::~TFileBeside() {
-    if (committed_) return;
+    if (finished_) return;
     file_.Close();
     platform::DeleteFile(part_);
 }
@@ -36,14 +36,14 @@ void TFileBeside::Fail(const std::string& what) {
     const int code = platform::LastOSError();
     file_.Close();
     platform::DeleteFile(part_);
-    committed_ = true;  // nothing left to remove
+    finished_ = true;  // nothing left to remove
     throw EPackError("cannot " + what + " \"" + PathForMessage(part_) + "\" (" + platform::OSErrorText(code) +
                      "): \"" + PathForMessage(target_) +
                      "\" is left as it was; free some space or choose another folder");
 }
 
 void TFileBeside::Append(std::span<const uint8_t> bytes) {
-    if (committed_) Fail("write");
+    if (finished_) Fail("write");
     if (position_ != size_ && !file_.Seek(size_)) Fail("write");
     position_ = size_;
     const auto count = static_cast<int64_t>(bytes.size());
@@ -53,24 +53,24 @@ void TFileBeside::Append(std::span<const uint8_t> bytes) {
 }
 
 void TFileBeside::WriteAt(int64_t position, std::span<const uint8_t> bytes) {
-    if (committed_) Fail("write");
+    if (finished_) Fail("write");
     const auto count = static_cast<int64_t>(bytes.size());
     if (!file_.Seek(position) || (count > 0 && file_.Write(bytes.data(), count) != count)) Fail("write");
     position_ = position + count;
 }
 
 void TFileBeside::Commit() {
-    if (committed_) Fail("write");
+    if (finished_) Fail("write");
     if (!file_.Close()) Fail("finish writing");
     if (!platform::ReplaceFile(part_, target_)) {
         const int code = platform::LastOSError();
         platform::DeleteFile(part_);
-        committed_ = true;
+        finished_ = true;
         throw EPackError("cannot move \"" + PathForMessage(part_) + "\" over \"" + PathForMessage(target_) + "\" (" +
                          platform::OSErrorText(code) + "): \"" + PathForMessage(target_) +
                          "\" is left as it was; check that it is not read-only, open elsewhere, or a folder");
     }
-    committed_ = true;
+    finished_ = true;
 }
 
 }  // namespace tovrel

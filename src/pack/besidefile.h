@@ -43,7 +43,7 @@ private:
     platform::FileHandle file_;
     int64_t size_ = 0;
     int64_t position_ = 0;
-    bool committed_ = false;
+    bool finished_ = false;  // committed, or failed and removed
 };
 
 }  // namespace tovrel

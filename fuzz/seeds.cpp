@@ -8,6 +8,10 @@
 #include "writers/defwriter.h"
 #include "writers/lodimagewriter.h"
 #include "writers/lodwriter.h"
+#include "writers/picturewriter.h"
+#include "common/bytearray.h"
+#include "def/kvdef.h"
+#include "def/spritemanifest.h"
 
 namespace {
 
@@ -106,6 +110,50 @@ int main(int argc, char** argv) {
     Put(root + "/job", "images-png.bin", Job(Images | Png, images));
     Put(root + "/job", "mapobjects-png-sheets.bin", Job(MapObjects | Png | Sheets, animatedObjects));
     Put(root + "/job", "mapobjects-sheets-opaque.bin", Job(MapObjects | Sheets | Opaque, animatedObjects));
+    // The way back: pictures of each kind, a sprite's manifest, and a whole
+    // sprite folder (its manifest, a zero byte, its one frame's picture).
+    const auto palette = TestPalette();
+    const std::vector<uint8_t> rgb(palette.begin(), palette.begin() + 6 * 3 * 3);
+    const std::vector<uint8_t> cells = {0, 1, 2, 7, 200, 255, 0, 9, 9, 9, 1, 0, 3, 3, 3, 3, 250, 251};
+    Put(root + "/picture", "eight.bmp", WriteBmp(6, 3, cells, palette));
+    Put(root + "/picture", "rle8.bmp", WriteBmp(6, 3, cells, palette, {8, false, true, false, 256}));
+    Put(root + "/picture", "four-topdown.bmp", WriteBmp(6, 3, std::vector<uint8_t>(18, 3), palette, {4, true, false, false, 16}));
+    Put(root + "/picture", "colours.bmp", WriteBmp(6, 3, rgb, {}, {24, false, false, false, 0}));
+    Put(root + "/picture", "indexed.png", WritePng(6, 3, cells, palette, {3, 8, 5, 2, {0, 64}}));
+    Put(root + "/picture", "two-bits.png", WritePng(6, 3, std::vector<uint8_t>(18, 2), std::span(palette).first(12), {3, 2, 4, 1, {}}));
+    Put(root + "/picture", "rgb.png", WritePng(6, 3, rgb, {}, {2, 8, 5, 1, {}}));
+    std::vector<uint8_t> rgba;
+    for (size_t i = 0; i < 18; ++i) rgba.insert(rgba.end(), {rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2], static_cast<uint8_t>(i * 15)});
+    Put(root + "/picture", "rgba.png", WritePng(6, 3, rgba, {}, {6, 8, 4, 1, {}}));
+    {
+        DefFrame frame;
+        frame.Name = "frame.pcx";
+        frame.Encoding = 2;
+        frame.FullWidth = 6;
+        frame.FullHeight = 3;
+        frame.Width = 5;
+        frame.Height = 2;
+        frame.LeftMargin = 1;
+        frame.Pixels = std::vector<uint8_t>(cells.begin(), cells.begin() + 10);
+        DefSprite sprite;
+        sprite.Palette = palette;
+        sprite.Groups.push_back({0, {frame, frame}});
+        tovrel::TKvDefWrapper wrapper{tovrel::TByteDynArray(WriteDef(sprite))};
+        tovrel::TSpriteManifest manifest = tovrel::DescribeSprite(wrapper, "frame.def");
+        manifest.Format = "bmp";
+        for (auto& f : manifest.Groups[0].Frames) f.File = "frame.bmp";
+        const std::string json = tovrel::SpriteManifestJson(manifest);
+        Put(root + "/manifest", "sprite.json", Text(json));
+        tovrel::TBitmap drawn;
+        wrapper.ExtractFrame(0, drawn);
+        for (const auto& [name, picture] : {std::pair{"bmp.bin", drawn.EncodeBmp()},
+                                            std::pair{"colours.bin", WriteBmp(6, 3, rgb, {}, {24, false, false, false, 0})}}) {
+            std::vector<uint8_t> folder = Text(json);
+            folder.push_back(0);
+            folder.insert(folder.end(), picture.begin(), picture.end());
+            Put(root + "/packdef", name, folder);
+        }
+    }
     Put(root + "/spritealpha", "default.txt", Text("0,64,0,0,128,0,64,128"));
     Put(root + "/spritealpha", "mixed.txt", Text(" - , 255,0 ,-,1,2,3,004"));
     return 0;

@@ -17,7 +17,9 @@
 #   --data DIR     where the installations and outputs go (default /dev/shm/tovrel-bench, a
 #                  memory file system, or /tmp/tovrel-bench without one: on a disk, removing
 #                  tens of thousands of output folders between runs can take minutes)
-#   --only SETS    comma-separated sets: realistic, scale2000, scale32000, claims (default all)
+#   --only SETS    comma-separated sets: realistic, scale2000, scale32000, claims, pack (default all;
+#                  pack: the realistic installation's entries packed back into archives with
+#                  tovrel-cli pack-lod, against zlib compressing the same bytes at the same level)
 #   --cli PATH     time this tovrel-cli instead of the one built here
 #   --out FILE     the table's file (default BENCHMARKS.md; "-" for none)
 #   --keep-data    reuse installations already written in DIR
@@ -31,7 +33,7 @@ REPS=3
 TIMEOUT=300
 DATA=/tmp/tovrel-bench
 [ -d /dev/shm ] && [ -w /dev/shm ] && DATA=/dev/shm/tovrel-bench
-ONLY=realistic,scale2000,scale32000,claims
+ONLY=realistic,scale2000,scale32000,claims,pack
 CLI=""
 OUT="$REPO/BENCHMARKS.md"
 KEEP=0
@@ -77,7 +79,7 @@ make_set() {  # SET ARGS...: writes the installation unless kept
   echo "writing the $set installation" >&2
   "$MKBENCH" "$@" "$DATA/$set" >/dev/null
 }
-wanted realistic && make_set realistic --realistic
+(wanted realistic || wanted pack) && make_set realistic --realistic
 wanted scale2000 && make_set scale2000 --scale 2000
 wanted scale32000 && make_set scale32000 --scale 32000
 wanted claims && make_set claims --claims 2000
@@ -214,6 +216,38 @@ if wanted realistic; then
     format_job realistic Mapobjects mapobjects "map objects"
   fi
 fi
+# pack ARCHIVE LABEL: the archive's entries, extracted as files, packed back
+# with pack-lod, against reading and compressing the same files at the same
+# level with zlib alone and writing what it gives (tovrel-floor compress).
+pack() {
+  local archive="$DATA/realistic/game/data/$1" label=$2 files="$DATA/pack-files" out="$DATA/pack-out.lod"
+  rm -rf "$files"; mkdir -p "$files"
+  "$FLOOR" "$archive" extract "$files"
+  local outputs best="" bestFloor="" rss=0
+  outputs=$(find "$files" -type f | wc -l)
+  for ((r = 0; r < REPS; r++)); do
+    rm -f "$out"
+    local t0 t1
+    t0=$(now)
+    /usr/bin/time -f %M -o "$DATA/rss" "$CLI" pack-lod --quiet "$files" "$out"
+    t1=$(now)
+    best=$(min "$best" "$(ms "$t0" "$t1")")
+    local kb
+    kb=$(grep -Eo '^[0-9]+$' "$DATA/rss" | tail -n 1 || echo 0)
+    [ "$kb" -gt "$rss" ] && rss=$kb
+    t0=$(now); "$FLOOR" "$files" compress "$DATA/pack-floor" >/dev/null; t1=$(now)
+    bestFloor=$(min "$bestFloor" "$(ms "$t0" "$t1")")
+  done
+  rm -rf "$files" "$out" "$DATA/pack-floor"
+  PACKROWS+=("$label|$outputs|$best|$bestFloor|$((rss / 1024))")
+  echo "$label: ${best} ms (floor ${bestFloor} ms), $outputs entries, $((rss / 1024)) MB" >&2
+}
+PACKROWS=()
+if wanted pack; then
+  pack h3sprite.lod "realistic sprite archive packed back"
+  pack h3bitmap.lod "realistic bitmap archive packed back"
+fi
+
 wanted scale2000 && job scale2000 WholeH3bitmaplod h3bitmap pcx "2,000 images, one folder"
 wanted scale32000 && job scale32000 WholeH3bitmaplod h3bitmap pcx "32,000 images, one folder"
 wanted scale2000 && job scale2000 WholeH3spritelod h3sprite def "2,000 one-frame sprites"
@@ -236,6 +270,16 @@ TABLE=$(
         l, n, ts, f / 1000, c / 1000, r / 1000, (f > 0 ? t / f : 0), (c > 0 ? t / c : 0), (n > 0 ? t * 1000 / n : 0), m }'
   done
 )
+if [ ${#PACKROWS[@]} -gt 0 ]; then
+  TABLE+=$'\n\n'"Packing with \`tovrel-cli pack-lod FOLDER OUT.lod\` (target: at most 1.5 x floor; the floor reads the same"
+  TABLE+=$'\n'"files, compresses each with zlib alone at the same level and writes the result, \`tovrel-floor compress\`):"$'\n\n'
+  TABLE+="| packing | entries | time (s) | floor (s) | x floor | peak RSS (MB) |"$'\n'"|---|---:|---:|---:|---:|---:|"
+  for row in "${PACKROWS[@]}"; do
+    IFS='|' read -r label n t f m <<<"$row"
+    TABLE+=$'\n'$(awk -v l="$label" -v n="$n" -v t="$t" -v f="$f" -v m="$m" 'BEGIN {
+      printf "| %s | %d | %.2f | %.2f | %.2f | %d |", l, n, t / 1000, f / 1000, (f > 0 ? t / f : 0), m }')
+  done
+fi
 perOutput() {  # LABEL: microseconds per output of that row
   for row in "${ROWS[@]}"; do
     IFS='|' read -r label set outputs t rest <<<"$row"

@@ -1,4 +1,9 @@
 // tovrel-floor ARCHIVE def|pcx|names FILE: the reading half of a job's floor.
+// tovrel-floor ARCHIVE extract FOLDER: every entry's contents as a file of
+// FOLDER (the input of the packing benchmark, not timed).
+// tovrel-floor FOLDER compress OUT: the floor of pack-lod: every file of
+// FOLDER read and compressed with zlib alone at pack-lod's level, the
+// compressed bytes written one after the other into OUT.
 // Reads, from one open file, what an export job reads from the archive: every
 // stored entry's bytes (up to its size or the end of the file) and every
 // compressed entry inflated with zlib alone (up to its size or the end of its
@@ -15,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "common/wholefile.h"
 #include "lod/lod.h"
 #include "common/zlibstream.h"
 #include "platform/files.h"
@@ -87,10 +93,36 @@ struct Reader {
 
 }  // namespace
 
+// Every file of folder, read whole and compressed at level 6, appended to out.
+int Compress(const std::string& folder, const std::string& out) {
+    namespace platform = tovrel::platform;
+    platform::FileHandle file = platform::CreateFile(out, platform::kGenericWrite, 0, platform::Disposition::CreateAlways);
+    if (!file.Valid()) return 1;
+    int64_t files = 0, bytes = 0;
+    std::vector<uint8_t> contents;
+    for (const std::string& name : platform::ListFolder(folder + "/", "*", platform::kAnyFileMask & ~platform::kAttrDirectory)) {
+        if (tovrel::ReadWholeFile(folder + "/" + name, int64_t{1} << 31, contents) != tovrel::WholeFileStatus::Ok) continue;
+        const std::vector<uint8_t> packed = tovrel::ZlibCompress(contents, 6);
+        file.Write(packed.data(), static_cast<int64_t>(packed.size()));
+        ++files;
+        bytes += static_cast<int64_t>(packed.size());
+    }
+    std::cout << files << " files, " << bytes << " bytes compressed\n";
+    return file.Close() ? 0 : 1;
+}
+
+// Every entry of the archive as a file of folder.
+int Extract(TLOD& lod, const std::string& folder) {
+    for (int32_t i = 0; i < lod.Count(); ++i)
+        lod.ExtractFile(i, folder + "/" + tovrel::LodEntryName(lod.Entry(i)));
+    return 0;
+}
+
 int main(int argc, char** argv) {
     const std::string mode = argc >= 3 ? argv[2] : "";
-    if (!((argc == 3 && (mode == "def" || mode == "pcx")) || (argc == 4 && mode == "names"))) {
-        std::cerr << "usage: tovrel-floor ARCHIVE def|pcx|names FILE\n";
+    if (argc == 4 && mode == "compress") return Compress(argv[1], argv[3]);
+    if (!((argc == 3 && (mode == "def" || mode == "pcx")) || (argc == 4 && (mode == "names" || mode == "extract")))) {
+        std::cerr << "usage: tovrel-floor ARCHIVE def|pcx|names FILE | ARCHIVE extract FOLDER | FOLDER compress OUT\n";
         return 2;
     }
     TLOD lod;
@@ -99,6 +131,7 @@ int main(int argc, char** argv) {
         std::cerr << "tovrel-floor: cannot read the archive " << argv[1] << "\n";
         return 1;
     }
+    if (mode == "extract") return Extract(lod, argv[3]);
     Reader reader;
     reader.file = tovrel::platform::CreateFile(argv[1], tovrel::platform::kGenericRead, 0,
                                                tovrel::platform::Disposition::OpenExisting);

@@ -1,8 +1,9 @@
 // tovrel-cli: the window's start-up, entries, Start and captions without a
 // window.
 //
-//   tovrel-cli [--root DIR] [--quiet] [ENTRY], also with --format bmp|png and --sheets
+//   tovrel-cli [--root DIR] [--quiet] [ENTRY], also with --format bmp|png, --sheets and --manifest
 //   tovrel-cli [--root DIR] --init GAMEFOLDER
+//   tovrel-cli SUBCOMMAND ...   (list, info, pack-def, pack-image, pack-lod: subcommands.h)
 //   tovrel-cli --help | --version
 //
 // Without ENTRY it lists the drop-down entries ("INDEX<TAB>TEXT") and then the
@@ -22,6 +23,7 @@
 #include "common/kvsysutils.h"
 #include "jobs/outputwriter.h"
 #include "clifrontend.h"
+#include "subcommands.h"
 #include "platform/files.h"
 #include "platform/terminal.h"
 
@@ -34,9 +36,10 @@ constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
 constexpr int kExitConfig = 3;
 
-constexpr const char* kUsage =
+constexpr const char* kUsageHead =
     "Usage: tovrel-cli [--root DIR] [--quiet] [--strict] [ENTRY]\n"
-    "       tovrel-cli [--root DIR] --init GAMEFOLDER\n"
+    "       tovrel-cli [--root DIR] --init GAMEFOLDER\n";
+constexpr const char* kUsage =
     "       tovrel-cli --help | --version\n"
     "\n"
     "Reads Tovrel.ini from the current folder, like the Tovrel window.\n"
@@ -50,6 +53,7 @@ constexpr const char* kUsage =
     "  --strict    every warning is an error: exit status 1 when any was given\n"
     "  --format bmp|png  the files written, instead of Tovrel.ini's format\n"
     "  --sheets    a sprite sheet (PNG and JSON) beside each sprite's frames\n"
+    "  --manifest  a sprite.json in each sprite's folder, for pack-def\n"
     "  --init GAMEFOLDER  writes Tovrel.ini into the current folder for that\n"
     "              game folder, and the lists folder and object lists it names\n"
     "              when missing; never replaces a Tovrel.ini\n"
@@ -57,7 +61,10 @@ constexpr const char* kUsage =
     "Exit status: 0 done, 1 an error caption, an error box or outputs not\n"
     "written, 2 a usage error, 3 the configuration error. --init: 0 written,\n"
     "1 a file or folder could not be written, 2 nothing written (a Tovrel.ini\n"
-    "is there already, or no game folder, data folder or archive).\n";
+    "is there already, or no game folder, data folder or archive).\n"
+    "\n"
+    "A subcommand is the first word only: tovrel-cli SUBCOMMAND --help tells\n"
+    "more. An entry named like a subcommand is reached with -- before it.\n";
 
 struct Arguments {
     std::optional<std::string> root;
@@ -65,6 +72,7 @@ struct Arguments {
     std::optional<std::string> init;  // the game folder of --init
     std::optional<tovrel::OutputFormat> format;
     bool sheets = false;
+    bool manifest = false;
     bool quiet = false;
     bool strict = false;
     bool help = false;
@@ -128,6 +136,8 @@ UsageProblem Parse(const std::vector<std::string>& words, Arguments& args) {
                 return {"option '--format' needs " + tovrel::OutputFormatChoices() + ", not '" + value + "'", {}};
         } else if (!optionsEnded && w == "--sheets") {
             args.sheets = true;
+        } else if (!optionsEnded && w == "--manifest") {
+            args.manifest = true;
         } else if (!optionsEnded && (w == "--init" || w.starts_with("--init="))) {
             if (w == "--init" && i + 1 == words.size()) return {"option '--init' needs a game folder", {}};
             args.init = w == "--init" ? words[++i] : w.substr(7);
@@ -231,10 +241,16 @@ int Run(const Arguments& args) {
         return ExitStatus(startUp);
     }
     const std::optional<size_t> index = FindEntry(frontEnd.Entries(), *args.entry);
-    if (!index)
-        return UsageError("unknown entry '" + *args.entry + "'", tovrel::ExplainUnknownEntry(form.State(), *args.entry));
+    if (!index) {
+        std::vector<std::string> explanation = tovrel::ExplainUnknownEntry(form.State(), *args.entry);
+        if (tovrel::cli::IsSubcommand(*args.entry))
+            explanation.push_back("'" + *args.entry + "' is a subcommand only as the first word: tovrel-cli " +
+                                  *args.entry + " --help");
+        return UsageError("unknown entry '" + *args.entry + "'", explanation);
+    }
 
-    form.OverrideOutput(args.format, args.sheets ? std::optional<bool>(true) : std::nullopt);
+    form.OverrideOutput(args.format, args.sheets ? std::optional<bool>(true) : std::nullopt,
+                        args.manifest ? std::optional<bool>(true) : std::nullopt);
     form.CBlistsChange(static_cast<int>(*index));
     form.BstartClick();
     frontEnd.PrintDiagnostics();
@@ -282,11 +298,13 @@ int RunInit(const Arguments& args) {
 int main(int argc, char** argv) {
     // Standard output is compared byte for byte: "\n" stays one byte on every system.
     tovrel::platform::UseBinaryStandardOutput();
+    if (argc > 1 && tovrel::cli::IsSubcommand(argv[1]))
+        return tovrel::cli::RunSubcommand(std::vector<std::string>(argv + 1, argv + argc));
     Arguments args;
     const UsageProblem problem = Parse(std::vector<std::string>(argv + 1, argv + argc), args);
     if (!problem.message.empty()) return UsageError(problem.message, problem.explanation);
     if (args.help) {
-        std::cout << kUsage;
+        std::cout << kUsageHead << tovrel::cli::SubcommandUsage() << kUsage;
         return kExitOk;
     }
     if (args.version) {

@@ -14,6 +14,19 @@
 namespace tovrel {
 namespace {
 
+// A key of 0 (or missing) or 1; anything else is the configuration error.
+template <class Read>
+bool ReadSwitch(ProgramState& state, const Read& read, const char* key, bool& value) {
+    const std::string text = read(key);
+    if (!text.empty() && text != "0" && text != "1") {
+        state.ConfigProblem = std::string("key \"") + key + "\" in " + kConfigFileName + " is \"" + text +
+                              "\", expected 0 or 1";
+        return false;
+    }
+    value = text == "1";
+    return true;
+}
+
 // The output keys, added after the others: each may be missing (the default),
 // anything else than what it allows is the configuration error.
 template <class Read>
@@ -26,14 +39,7 @@ bool ReadOutputOptions(ProgramState& state, const Read& read) {
         return false;
     }
     state.Format = *parsed;
-    const std::string sheets = read(kSheetsKey);
-    if (sheets.empty() || sheets == "0" || sheets == "1") {
-        state.Sheets = sheets == "1";
-    } else {
-        state.ConfigProblem = std::string("key \"") + kSheetsKey + "\" in " + kConfigFileName + " is \"" + sheets +
-                              "\", expected 0 or 1";
-        return false;
-    }
+    if (!ReadSwitch(state, read, kSheetsKey, state.Sheets)) return false;
     const TSpriteAlphaParse alpha = ParseSpriteAlpha(read(kSpriteAlphaKey));
     if (!alpha.Table) {
         state.ConfigProblem = std::string("key \"") + kSpriteAlphaKey + "\" in " + kConfigFileName + ": " +
@@ -41,7 +47,7 @@ bool ReadOutputOptions(ProgramState& state, const Read& read) {
         return false;
     }
     state.Alpha = *alpha.Table;
-    return true;
+    return ReadSwitch(state, read, kManifestKey, state.Manifest);
 }
 
 }  // namespace

@@ -14,6 +14,9 @@ inline constexpr const char* kOptionsSection = "options";
 // default) or 1; "alpha" the sprites' transparency in PNG files.
 inline constexpr const char* kFormatKey = "format";
 inline constexpr const char* kSheetsKey = "sheets";
+// "manifest" 1: a sprite manifest (sprite.json) in each sprite's folder of
+// frames, for packing it back; 0 (the default): none.
+inline constexpr const char* kManifestKey = "manifest";
 
 // Most list files offered. A list's position n is its ListNumber and its
 // drop-down entry is 4 + n, kept in 16 bits: so n stays below 65532, which

@@ -141,9 +141,11 @@ void UformTovrel::BstartClick() {
     }
 }
 
-void UformTovrel::OverrideOutput(std::optional<OutputFormat> format, std::optional<bool> sheets) {
+void UformTovrel::OverrideOutput(std::optional<OutputFormat> format, std::optional<bool> sheets,
+                                 std::optional<bool> manifest) {
     if (format) state_.Format = *format;
     if (sheets) state_.Sheets = *sheets;
+    if (manifest) state_.Manifest = *manifest;
 }
 
 bool UformTovrel::FormClose() {

@@ -39,7 +39,8 @@ public:
     bool FormClose();
     // Output settings given beside Tovrel.ini (the command line's options),
     // in force from the next Start on; nothing keeps the configuration's.
-    void OverrideOutput(std::optional<OutputFormat> format, std::optional<bool> sheets);
+    void OverrideOutput(std::optional<OutputFormat> format, std::optional<bool> sheets,
+                        std::optional<bool> manifest = std::nullopt);
 
     const ProgramState& State() const { return state_; }
     RunOutcome Outcome() const { return outcome_; }

@@ -98,6 +98,13 @@ int32_t TKvDefWrapper::GroupNumber(int32_t group) const {
     return ByteReader(data_.Span(), RaiseDefInvalid).I32(groups_[static_cast<size_t>(group)]);
 }
 
+std::array<int32_t, 4> TKvDefWrapper::GroupRecord(int32_t group) const {
+    if (group < 0 || group >= GroupsCount()) throw ERangeError();
+    const ByteReader reader(data_.Span(), RaiseDefInvalid);
+    const int64_t at = groups_[static_cast<size_t>(group)];
+    return {reader.I32(at), reader.I32(at + 4), reader.I32(at + 8), reader.I32(at + 12)};
+}
+
 int32_t TKvDefWrapper::GroupOfFrame(int32_t index) {
     CheckIndex(index);
     BuildFrameOffsets();

@@ -3,6 +3,7 @@
 // and draws frames into bitmaps (plain, image + mask, or 32-bit composite).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -85,6 +86,9 @@ public:
     int32_t GroupFramesCount(int32_t group) const;
     // The number a group's record starts with (its kind of animation).
     int32_t GroupNumber(int32_t group) const;
+    // The four words of a group's record as stored: its number, its frame
+    // count and two words not interpreted.
+    std::array<int32_t, 4> GroupRecord(int32_t group) const;
     // The group that frame index belongs to; an index outside raises ERangeError.
     int32_t GroupOfFrame(int32_t index);
     // Frame index's header as drawing reads it (short-header rule applied,

@@ -60,6 +60,9 @@ struct JobSettings {
     // frames, and the transparency of the sprites' special colours in PNG files.
     OutputFormat Format = OutputFormat::Bmp;
     bool Sheets = false;
+    // A manifest (what the frames' pictures do not hold) in each sprite's
+    // folder of frames, so that the sprite can be packed back.
+    bool Manifest = false;
     TSpriteAlpha Alpha = DefaultSpriteAlpha();
 };
 

@@ -7,6 +7,7 @@
 #include "common/kvsysutils.h"
 #include "common/pngencoder.h"
 #include "def/kvdef.h"
+#include "def/spritemanifest.h"
 #include "def/spritesheet.h"
 #include "jobs/archiveexport.h"
 #include "jobs/outputpath.h"
@@ -39,6 +40,25 @@ TSheetPlan PlanSheet(TKvDefWrapper& sprite) {
     return TSpriteSheet::Plan(frames);
 }
 
+// What a sprite's manifest may take at most: its palette and keys, and a
+// line or so for each frame's fields.
+int64_t ManifestBytes(const TKvDefWrapper& sprite) { return 16384 + int64_t{512} * sprite.FramesCount(); }
+
+// The manifest of a sprite whose frames were written into folder as files.
+void WriteManifest(TKvDefWrapper& sprite, const std::string& spriteName, const std::string& folder,
+                   const std::vector<std::string>& files, const JobSettings& settings, const OutputWriter& writer,
+                   platform::PathCache& paths) {
+    TSpriteManifest manifest = DescribeSprite(sprite, spriteName);
+    manifest.Format = std::string(writer.Extension().substr(1));
+    manifest.Alpha = settings.Alpha;
+    size_t f = 0;
+    for (TManifestGroup& group : manifest.Groups)
+        for (TManifestFrame& frame : group.Frames) frame.File = files.at(f++);
+    const std::string text = SpriteManifestJson(manifest);
+    SaveBytesToFile(folder + kSpriteManifestName, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()),
+                    paths);
+}
+
 }  // namespace
 
 OutputCount ExportSpriteFrames(TKvDefWrapper& sprite, int64_t heldBytes, const std::string& spriteName,
@@ -68,8 +88,17 @@ OutputCount ExportSpriteFrames(TKvDefWrapper& sprite, int64_t heldBytes, const s
             }
         }
     }
+    // A manifest only for a sprite with a folder of its own: in a shared one
+    // it would describe another sprite's frames as well.
+    const bool manifest = settings.Manifest && sprite.FramesCount() > 0 && !target.SheetBase.empty();
+    if (settings.Manifest && sprite.FramesCount() > 0 && target.SheetBase.empty())
+        reporter.Warn(SpriteAt(spriteName) + "gets no manifest: it has no folder of its own (its name has four "
+                      "characters or fewer, or its folder's path was cut at 255 characters), so pack-def cannot "
+                      "pack it back from its frames");
+    std::vector<std::string> frameFiles;  // each frame's file in its folder, for the manifest
     sprite.RequireBoundedOutput(
-        heldBytes, [&writer](int64_t w, int64_t h) { return writer.FrameBytes(w, h); }, sheetBytes);
+        heldBytes, [&writer](int64_t w, int64_t h) { return writer.FrameBytes(w, h); },
+        sheetBytes + (manifest ? ManifestBytes(sprite) : 0));
     std::optional<TPngPalette> colours;  // the sprite's colours with its transparency, once
     const bool loose = target.SheetBase.empty() && !target.NoSheet.empty() && settings.Sheets;
     const std::string& folder = target.Folder;
@@ -85,7 +114,7 @@ OutputCount ExportSpriteFrames(TKvDefWrapper& sprite, int64_t heldBytes, const s
             if (!folderMade)
                 ExplainUnmadeFolder(reporter, folder,
                                     policy == UnmadeFolder::SkipAndCount
-                                        ? static_cast<uint64_t>(sprite.FramesCount() - f) + (sheet ? 1 : 0)
+                                        ? static_cast<uint64_t>(sprite.FramesCount() - f) + (sheet ? 1 : 0) + (manifest ? 1 : 0)
                                         : 1);
         }
         if (!folderMade && policy == UnmadeFolder::SkipAndCount) {
@@ -96,6 +125,7 @@ OutputCount ExportSpriteFrames(TKvDefWrapper& sprite, int64_t heldBytes, const s
             colours = SpritePngPalette(bitmap.Palette(), settings.Alpha);
         const std::string name = sprite.GetFrameName(f);
         const std::string path = writer.Paths().File(folder, name, writer.Extension());
+        if (manifest) frameFiles.push_back(path.substr(folder.size()));
         if (loose) {
             // A frame outside a folder of its own never replaces a sheet of this run.
             if (writer.IsSheetFile(path)) {
@@ -119,6 +149,13 @@ OutputCount ExportSpriteFrames(TKvDefWrapper& sprite, int64_t heldBytes, const s
                 sheet.reset();
             }
         }
+    }
+
+    if (manifest && folderTried && (folderMade || policy == UnmadeFolder::FailOnSave)) {
+        WriteManifest(sprite, spriteName, folder, frameFiles, settings, writer, paths);
+        ++count.Written;
+    } else if (manifest && folderTried) {
+        ++count.NotWritten;
     }
 
     if (sheet && folderTried) {

@@ -11,8 +11,9 @@ namespace tovrel::platform {
 
 // Open is the opening or creation of a file (CreateFile): it fails before the
 // OS is asked, so nothing is created. WriteAccess is the test whether a
-// folder may be written to (FolderWritable).
-enum class FaultPoint { Read, Write, CreateFolder, Close, Open, WriteAccess };
+// folder may be written to (FolderWritable). Rename is the move of a finished
+// file over its target (ReplaceFile): nothing is moved.
+enum class FaultPoint { Read, Write, CreateFolder, Close, Open, WriteAccess, Rename };
 
 struct Fault {
     FaultPoint point = FaultPoint::Read;

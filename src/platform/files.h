@@ -142,6 +142,12 @@ bool FolderWritable(const std::string& path);
 // Removes a file; false with the last OS error set when it cannot.
 bool DeleteFile(const std::string& path);
 
+// Moves the file `from` over `to` in one step, replacing a file of that name
+// (both in the same folder): whoever opens `to` sees the old file or the new
+// one, never a part. False with the last OS error set when it cannot; then
+// nothing has moved.
+bool ReplaceFile(const std::string& from, const std::string& to);
+
 // Creates one folder (its parent must exist); false with the last OS error set otherwise.
 bool CreateFolder(const std::string& path);
 

@@ -540,6 +540,11 @@ std::optional<std::string> FileNameAsUtf8(std::string_view name) {
     return std::string(name);
 }
 
+bool ReplaceFile(const std::string& from, const std::string& to) {
+    if (FaultNow(FaultPoint::Rename)) return false;
+    return ::rename(NativePath(from).c_str(), NativePath(to).c_str()) == 0;
+}
+
 std::string DisplayPath(const std::string& path) {
     const std::string full = FullPath(path);
     if (full.empty()) {

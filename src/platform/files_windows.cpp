@@ -271,6 +271,19 @@ std::optional<std::string> FileNameAsUtf8(std::string_view name) {
     return text;
 }
 
+bool ReplaceFile(const std::string& from, const std::string& to) {
+    if (FaultNow(FaultPoint::Rename)) return false;
+    const OsPath source = ToOsPath(from);
+    const OsPath target = ToOsPath(to);
+    constexpr DWORD kFlags = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
+    if (source.Long() || target.Long()) {
+        const std::wstring wideSource = source.Long() ? source.wide : Widened(source.ansi);
+        const std::wstring wideTarget = target.Long() ? target.wide : Widened(target.ansi);
+        return ::MoveFileExW(wideSource.c_str(), wideTarget.c_str(), kFlags) != 0;
+    }
+    return ::MoveFileExA(source.ansi.c_str(), target.ansi.c_str(), kFlags) != 0;
+}
+
 std::string DisplayPath(const std::string& path) {
     const std::string full = FullPath(path);
     return full.empty() ? WithBackslashes(path) : full;

@@ -1,0 +1,261 @@
+#include "pack/lodpacker.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <limits>
+#include <optional>
+
+#include "common/kvsysutils.h"
+#include "common/wholefile.h"
+#include "common/zlibstream.h"
+#include "lod/lod.h"
+#include "pack/besidefile.h"
+#include "pack/packerror.h"
+#include "pack/rawarchive.h"
+#include "platform/asciicase.h"
+#include "platform/files.h"
+
+namespace tovrel {
+namespace {
+
+constexpr int64_t kEntrySize = 32;
+constexpr int64_t kMaxArchiveBytes = std::numeric_limits<int32_t>::max();
+// Entries of the old archive are copied through a buffer of this size.
+constexpr int64_t kCopyBlock = int64_t{1} << 20;
+// The head of a new archive: its signature and version word; the rest is zero.
+constexpr std::array<uint8_t, 8> kNewHead = {'L', 'O', 'D', 0, 200, 0, 0, 0};
+
+// One entry of the new archive: from a file, or copied from the old archive.
+struct PlannedEntry {
+    std::string Name;
+    std::string File;              // when from a file
+    std::optional<size_t> OldIndex;  // when copied
+};
+
+std::array<char, 16> NameField(const std::string& name) {
+    std::array<char, 16> field{};
+    std::memcpy(field.data(), name.data(), std::min(name.size(), field.size() - 1));
+    return field;
+}
+
+int32_t CompareNames(const std::string& a, const std::string& b) { return TLOD::CompareLodName(NameField(a), b); }
+
+std::string FileNamePart(const std::string& path) {
+    const size_t last = path.find_last_of(platform::kFolderPartEnds);
+    return last == std::string::npos ? path : path.substr(last + 1);
+}
+
+void PutI32(uint8_t* at, int64_t value) {
+    const auto v = static_cast<uint32_t>(value);
+    for (int k = 0; k < 4; ++k) at[k] = static_cast<uint8_t>(v >> (8 * k));
+}
+
+// The name of a file's entry, refused when the index cannot hold it.
+std::string EntryNameOf(const std::string& file) {
+    const std::string name = FileNamePart(file);
+    if (name.empty()) throw EPackError("\"" + file + "\" names no file: give the path of a file");
+    if (name.size() > kMaxLodEntryName)
+        throw EPackError("the file \"" + PathForMessage(file) + "\" has a name of " + std::to_string(name.size()) +
+                         " characters: an archive entry's name holds at most " + std::to_string(kMaxLodEntryName) +
+                         "; rename the file");
+    return name;
+}
+
+// Sorts the entries in the LOD name order and refuses two that are one name.
+void SortAndCheck(std::vector<PlannedEntry>& entries, const std::string& archive) {
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const PlannedEntry& a, const PlannedEntry& b) { return CompareNames(a.Name, b.Name) < 0; });
+    for (size_t i = 1; i < entries.size(); ++i)
+        if (CompareNames(entries[i - 1].Name, entries[i].Name) == 0)
+            throw EPackError("\"" + entries[i - 1].Name + "\" and \"" + entries[i].Name +
+                             "\" are one name in an archive (the letters A to Z count as a to z): \"" +
+                             PathForMessage(archive) + "\" was not written; rename or remove one of them");
+}
+
+class ArchiveWriter {
+public:
+    ArchiveWriter(const std::string& archive, const TLodPackOptions& options, TRawArchive* old)
+        : out_(archive), options_(options), old_(old) {}
+
+    TLodPackResult Write(const std::vector<PlannedEntry>& entries) {
+        std::array<uint8_t, TRawArchive::kHeadSize> head{};
+        if (old_) head = old_->Head();
+        else std::copy(kNewHead.begin(), kNewHead.end(), head.begin());
+        PutI32(head.data() + 8, static_cast<int64_t>(entries.size()));
+        std::vector<uint8_t> index(entries.size() * kEntrySize, 0);
+        RequireRoom(TRawArchive::kHeadSize + static_cast<int64_t>(index.size()), "its index");
+        out_.Append(head);
+        out_.Append(index);
+
+        TLodPackResult result;
+        for (size_t i = 0; i < entries.size(); ++i) {
+            const PlannedEntry& entry = entries[i];
+            uint8_t* slot = index.data() + i * kEntrySize;
+            const std::array<char, 16> name = NameField(entry.Name);
+            std::memcpy(slot, name.data(), name.size());
+            PutI32(slot + 16, out_.Size());
+            if (entry.OldIndex) {
+                Copy(*entry.OldIndex, slot);
+                ++result.Copied;
+            } else if (Pack(entry, slot)) {
+                ++result.Compressed;
+            } else {
+                ++result.Stored;
+            }
+        }
+        out_.WriteAt(8, std::span<const uint8_t>(head).subspan(8, 4));
+        out_.WriteAt(TRawArchive::kHeadSize, index);
+        if (old_) old_->Close();  // the old archive can then be replaced on every system
+        result.Entries = static_cast<int64_t>(entries.size());
+        result.Bytes = out_.Size();
+        out_.Commit();
+        return result;
+    }
+
+private:
+    void RequireRoom(int64_t more, const std::string& what) {
+        if (more > kMaxArchiveBytes - out_.Size())
+            throw EPackError("\"" + PathForMessage(out_.Target()) + "\" was not written: with " + what +
+                             " it would pass " + std::to_string(kMaxArchiveBytes) +
+                             " bytes, more than an archive's offsets can reach; pack fewer files into it");
+    }
+
+    // A file's contents, compressed when that saves space; true when compressed.
+    bool Pack(const PlannedEntry& entry, uint8_t* slot) {
+        std::vector<uint8_t> bytes;
+        switch (ReadWholeFile(entry.File, kMaxArchiveBytes, bytes)) {
+            case WholeFileStatus::Ok: break;
+            case WholeFileStatus::TooLarge:
+                throw EPackError("the file \"" + PathForMessage(entry.File) + "\" is larger than " +
+                                 std::to_string(kMaxArchiveBytes) + " bytes, more than an archive entry holds: \"" +
+                                 PathForMessage(out_.Target()) + "\" is left as it was");
+            default:
+                throw EPackError("the file \"" + PathForMessage(entry.File) + "\" cannot be read (" +
+                                 LastOSErrorText() + "): \"" + PathForMessage(out_.Target()) +
+                                 "\" is left as it was");
+        }
+        PutI32(slot + 20, static_cast<int64_t>(bytes.size()));
+        if (!options_.Store && !bytes.empty()) {
+            std::vector<uint8_t> packed = RaisingOutOfMemory([&] { return ZlibCompress(bytes, options_.Level); });
+            if (packed.size() < bytes.size()) {
+                RequireRoom(static_cast<int64_t>(packed.size()), "\"" + entry.Name + "\"");
+                out_.Append(packed);
+                PutI32(slot + 24, static_cast<int64_t>(packed.size()));  // the stored length, as archives carry it
+                PutI32(slot + 28, 1);
+                return true;
+            }
+        }
+        RequireRoom(static_cast<int64_t>(bytes.size()), "\"" + entry.Name + "\"");
+        out_.Append(bytes);
+        return false;
+    }
+
+    // An entry of the old archive, its stored bytes as they stand.
+    void Copy(size_t oldIndex, uint8_t* slot) {
+        const TLodEntry& entry = old_->Entries()[oldIndex];
+        const int64_t stored = old_->StoredLength(oldIndex);
+        RequireRoom(stored, "\"" + LodEntryName(entry) + "\"");
+        if (buffer_.empty() && stored > 0) buffer_.resize(static_cast<size_t>(kCopyBlock));
+        for (int64_t done = 0; done < stored;) {
+            const int64_t piece = std::min(kCopyBlock, stored - done);
+            const std::span<uint8_t> block(buffer_.data(), static_cast<size_t>(piece));
+            old_->ReadStored(entry.Offset + done, block);
+            out_.Append(block);
+            done += piece;
+        }
+        PutI32(slot + 20, entry.Size);
+        PutI32(slot + 24, entry.Compressed != 0 ? stored : 0);
+        PutI32(slot + 28, entry.Compressed);
+    }
+
+    TFileBeside out_;
+    const TLodPackOptions& options_;
+    TRawArchive* old_;
+    std::vector<uint8_t> buffer_;
+};
+
+}  // namespace
+
+bool SameLodName(const std::string& a, const std::string& b) { return SameIgnoringCase(a, b); }
+
+TLodPackResult PackLodFolder(const std::string& folder, const std::string& archive, const TLodPackOptions& options) {
+    if (!platform::FolderExists(folder))
+        throw EPackError("the folder \"" + PathForMessage(folder) + "\" does not exist: give the folder of the files to pack");
+    std::string base = folder;
+    if (base.find_last_of(platform::kFolderPartEnds) + 1 != base.size()) base += platform::kPathSeparator;
+    const std::string archiveFolder = platform::FullPath(FolderPart(platform::FullPath(archive)));
+    if (!archiveFolder.empty() && SameIgnoringCase(archiveFolder, platform::FullPath(base)))
+        throw EPackError("the archive \"" + PathForMessage(archive) + "\" would lie in the folder it is made of: "
+                         "write it into another folder");
+    // Files only: every attribute but the folder's.
+    constexpr uint32_t kFilesOnly = platform::kAnyFileMask & ~platform::kAttrDirectory;
+    std::vector<PlannedEntry> entries;
+    for (const std::string& name : platform::ListFolder(base, "*", kFilesOnly)) {
+        const std::string path = base + name;
+        if (!platform::FileExists(path)) continue;  // a folder after all, or gone
+        entries.push_back({EntryNameOf(path), path, std::nullopt});
+    }
+    SortAndCheck(entries, archive);
+    return ArchiveWriter(archive, options, nullptr).Write(entries);
+}
+
+TLodPackResult UpdateLod(const std::string& archive, const TLodUpdate& update, const TLodPackOptions& options) {
+    TRawArchive old(archive);
+    const std::vector<TLodEntry>& oldEntries = old.Entries();
+    auto find = [&](const std::string& name) -> std::optional<size_t> {
+        for (size_t i = 0; i < oldEntries.size(); ++i)
+            if (SameLodName(LodEntryName(oldEntries[i]), name)) return i;
+        return std::nullopt;
+    };
+    std::vector<bool> dropped(oldEntries.size(), false);
+    std::vector<std::string> named;  // every name an option names, once
+    auto claim = [&](const std::string& name) {
+        for (const std::string& earlier : named)
+            if (SameLodName(earlier, name))
+                throw EPackError("\"" + name + "\" is named twice by the options: name each entry once");
+        named.push_back(name);
+    };
+    const std::string in = " archive \"" + PathForMessage(archive) + "\"";
+
+    std::vector<PlannedEntry> entries;
+    for (const std::string& file : update.Add) {
+        const std::string name = EntryNameOf(file);
+        claim(name);
+        if (const auto at = find(name))
+            throw EPackError("the" + in + " holds \"" + LodEntryName(oldEntries[*at]) +
+                             "\" already: use --replace to put \"" + file + "\" in its place");
+        entries.push_back({name, file, std::nullopt});
+    }
+    for (const std::string& file : update.Replace) {
+        const std::string name = EntryNameOf(file);
+        claim(name);
+        const auto at = find(name);
+        if (!at) throw EPackError("the" + in + " holds no entry \"" + name + "\" to replace: use --add to add it");
+        dropped[*at] = true;
+        // The entry keeps its name as the archive spells it.
+        entries.push_back({LodEntryName(oldEntries[*at]), file, std::nullopt});
+    }
+    TLodPackResult removed;
+    for (const std::string& name : update.Remove) {
+        claim(name);
+        const auto at = find(name);
+        if (!at) throw EPackError("the" + in + " holds no entry \"" + name + "\" to remove: check its spelling");
+        dropped[*at] = true;
+        ++removed.Removed;
+    }
+    for (size_t i = 0; i < oldEntries.size(); ++i) {
+        if (dropped[i]) continue;
+        const std::string name = LodEntryName(oldEntries[i]);
+        if (name.size() > kMaxLodEntryName)
+            throw EPackError("entry \"" + name + "\" of the" + in + " has no end inside its name field: the archive "
+                             "is damaged; remove that entry");
+        entries.push_back({name, {}, i});
+    }
+    SortAndCheck(entries, archive);
+    TLodPackResult result = ArchiveWriter(archive, options, &old).Write(entries);
+    result.Removed = removed.Removed;
+    return result;
+}
+
+}  // namespace tovrel

@@ -39,6 +39,38 @@ _tovrel_cli() {
         [[ $cur == --*=* ]] && prev=${cur%%=*} cur=${cur#*=}
     fi
 
+    # Commands: the first word only, each with its own options and files.
+    local commands='list info pack-def pack-image pack-lod'
+    # (offered for a word begun, so that an empty word offers the entries alone)
+    if ((cword == 1)) && [[ -n $cur && $cur != -* ]]; then
+        COMPREPLY=($(compgen -W "$commands" -- "$cur"))
+    fi
+    if ((cword > 1)); then
+        case ${COMP_WORDS[1]} in
+            list | info | pack-def | pack-image | pack-lod)
+                local options=
+                case ${COMP_WORDS[1]} in
+                    list | info) options='--json --help' ;;
+                    pack-def) options='--encoding --nearest --help' ;;
+                    pack-image) options='--help' ;;
+                    pack-lod) options='--store --update --add --replace --remove --help' ;;
+                esac
+                if [[ $prev == --encoding ]]; then
+                    COMPREPLY=($(compgen -W '0 1 2 3' -- "$cur"))
+                elif [[ $prev == --remove ]]; then
+                    COMPREPLY=()
+                elif [[ $cur == -* ]]; then
+                    COMPREPLY=($(compgen -W "$options" -- "$cur"))
+                else
+                    compopt -o filenames 2>/dev/null
+                    local IFS=$'\n'
+                    COMPREPLY=($(compgen -f -- "$cur"))
+                fi
+                return
+                ;;
+        esac
+    fi
+
     case $prev in
         --root | --init)
             _tovrel_cli_folders "$cur"
@@ -73,7 +105,7 @@ _tovrel_cli() {
 
     # The options of tovrel-cli --help (the tests compare the two).
     if [[ $cur == -* && -z $ended ]]; then
-        COMPREPLY=($(compgen -W '--root --quiet --strict --format --sheets --init --help --version --' -- "$cur"))
+        COMPREPLY=($(compgen -W '--root --quiet --strict --format --sheets --manifest --init --help --version --' -- "$cur"))
         return
     fi
     [[ -n $taken ]] && return

@@ -296,8 +296,17 @@ TEST_F(LodPackerTest, APartFileAlreadyThereIsNeitherUsedNorRemoved) {
 // update then fails with a message and leaves the old archive and nothing
 // else; once no call fails, the update is whole.
 std::string FaultPointName(const ::testing::TestParamInfo<platform::FaultPoint>& info) {
-    static const char* const kNames[] = {"Read", "Write", "CreateFolder", "Close", "Open", "Rename"};
-    return kNames[static_cast<int>(info.param)];
+    using P = platform::FaultPoint;
+    switch (info.param) {
+        case P::Read: return "Read";
+        case P::Write: return "Write";
+        case P::CreateFolder: return "CreateFolder";
+        case P::Close: return "Close";
+        case P::Open: return "Open";
+        case P::WriteAccess: return "WriteAccess";
+        case P::Rename: return "Rename";
+    }
+    return "Unknown";
 }
 
 class LodPackerFault : public LodPackerTest, public ::testing::WithParamInterface<platform::FaultPoint> {};

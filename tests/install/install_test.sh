@@ -138,9 +138,21 @@ completion)
                               COMP_LINE="$*"; COMP_POINT=${#COMP_LINE}; _tovrel_cli
                               printf "%s\n" "${COMPREPLY[@]}" | sort' "$script" "$@")
   }
-  options=$(printf '%s\n' $("$prefix/bin/tovrel-cli" --help | grep -o -- '--[a-z][a-z-]*' | sort -u) --)
+  # The options of the jobs' usage lines after tovrel-cli, each command's
+  # options after the command.
+  commands="list info pack-def pack-image pack-lod"
+  usage=$("$prefix/bin/tovrel-cli" --help)
+  jobs=$(grep -Ev "tovrel-cli ($(tr ' ' '|' <<<"$commands")) " <<<"$usage")
+  options=$(printf '%s\n' $(grep -o -- '--[a-z][a-z-]*' <<<"$jobs" | sort -u) --)
   offered=$(complete_line "$work/demo" tovrel-cli --)
   for option in $options; do grep -qx -- "$option" <<<"$offered" || fail "completion does not offer $option"; done
+  for command in $commands; do
+    offered=$(complete_line "$work/demo" tovrel-cli "$command" --)
+    for option in $(grep -E "tovrel-cli $command " <<<"$usage" | grep -o -- '--[a-z][a-z-]*' | sort -u); do
+      grep -qx -- "$option" <<<"$offered" || fail "completion does not offer $option after $command"
+    done
+  done
+  expect "commands begun" "pack-def${nl:=$'\n'}pack-image${nl}pack-lod" "$(complete_line "$work/demo" tovrel-cli pa)"
   nl=$'\n'
   # Folder | the words, separated by commas (a comma at the end: an empty
   # word, the cursor after a blank) | the answers.

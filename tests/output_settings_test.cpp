@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
+#include <fstream>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -149,8 +150,9 @@ TEST(SheetImageName, NamesThePictureWrittenBesideIt) {
     for (const auto& entry : std::filesystem::directory_iterator(folder))
         if (entry.path().extension() == ".json") sheets.push_back(entry.path());
     ASSERT_EQ(sheets.size(), 1u);
-    const std::vector<uint8_t> bytes = tt::ReadFileBytes(sheets[0].string());
-    const nlohmann::json json = nlohmann::json::parse(bytes.begin(), bytes.end());
+    std::ifstream file(sheets[0], std::ios::binary);  // the path as the system names it
+    ASSERT_TRUE(file) << sheets[0];
+    const nlohmann::json json = nlohmann::json::parse(file);
     const std::string image = json["meta"]["image"];
     EXPECT_EQ(image, "\xC3\xA9t\xC3\xA9x.png");  // UTF-8 of the Windows-1252 letters
     const std::u8string text(image.begin(), image.end());

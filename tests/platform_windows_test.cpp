@@ -26,6 +26,7 @@
 #include <windows.h>
 #undef CreateFile
 #undef DeleteFile
+#undef ReplaceFile
 #undef GetFileAttributes
 #undef SetFileAttributes
 

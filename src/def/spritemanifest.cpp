@@ -122,8 +122,10 @@ int64_t TSpriteManifest::FramesCount() const {
 
 std::string SpriteAlphaText(const TSpriteAlpha& alpha) {
     std::string text;
-    for (size_t i = 0; i < alpha.size(); ++i)
-        text += (i == 0 ? "" : ",") + (alpha[i] ? std::to_string(*alpha[i]) : std::string("-"));
+    for (size_t i = 0; i < alpha.size(); ++i) {
+        if (i > 0) text += ',';
+        text += alpha[i] ? std::to_string(*alpha[i]) : std::string("-");
+    }
     return text;
 }
 

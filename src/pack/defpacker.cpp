@@ -4,7 +4,7 @@
 #include <array>
 #include <cstring>
 #include <limits>
-#include <map>
+#include <unordered_map>
 
 #include "common/kvsysutils.h"
 #include "common/wholefile.h"
@@ -351,7 +351,7 @@ std::vector<uint8_t> BuildDef(const std::string& source, const TDefPackOptions& 
     }
 
     std::optional<TPaletteMap> colours;
-    std::map<std::vector<uint8_t>, int64_t> stored;  // identical frames share one copy
+    std::unordered_map<std::string, int64_t> stored;  // a frame's bytes -> where they are: identical frames share them
     size_t slot = 0;
     int64_t flat = 0;
     for (const TManifestGroup& g : m.Groups) {
@@ -389,7 +389,7 @@ std::vector<uint8_t> BuildDef(const std::string& source, const TDefPackOptions& 
                                            ": it is stored trimmed to its pixels");
             }
             const std::vector<uint8_t> bytes = EncodeChosen(w, options, s.Recorded, result.Notes);
-            auto [at, fresh] = stored.emplace(bytes, static_cast<int64_t>(out.size()));
+            auto [at, fresh] = stored.emplace(std::string(bytes.begin(), bytes.end()), static_cast<int64_t>(out.size()));
             if (fresh) {
                 if (static_cast<int64_t>(out.size() + bytes.size()) > kMaxDefBytes)
                     throw EPackError("the sprite would pass " + std::to_string(kMaxDefBytes) +

@@ -155,7 +155,8 @@ private:
     void Copy(size_t oldIndex, uint8_t* slot) {
         const TLodEntry& entry = old_->Entries()[oldIndex];
         const int64_t stored = old_->StoredLength(oldIndex);
-        RequireRoom(stored, "\"" + LodEntryName(entry) + "\"");
+        const std::string name = LodEntryName(entry);
+        RequireRoom(stored, "\"" + name + "\"");
         if (buffer_.empty() && stored > 0) buffer_.resize(static_cast<size_t>(kCopyBlock));
         for (int64_t done = 0; done < stored;) {
             const int64_t piece = std::min(kCopyBlock, stored - done);

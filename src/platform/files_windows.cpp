@@ -9,6 +9,7 @@
 // The names of our services, not the header's macros for the A and W forms.
 #undef CreateFile
 #undef DeleteFile
+#undef ReplaceFile
 #undef GetFileAttributes
 #undef SetFileAttributes
 

@@ -53,7 +53,7 @@ public:
             group.Type = Pick(0, 20);
             const int frames = Pick(g == 0 ? 1 : 0, 4);
             for (int k = 0; k < frames; ++k, ++flat) {
-                writers::DefFrame f = Frame("f" + std::to_string(flat) + "_" + std::to_string(Pick(0, 999)) + ".pcx");
+                writers::DefFrame f = Frame(std::string("f") + std::to_string(flat) + "_" + std::to_string(Pick(0, 999)) + ".pcx");
                 if (flat > 0 && Pick(0, 7) == 0) f.SharesDataOf = Pick(0, flat - 1);
                 group.Frames.push_back(f);
             }
@@ -117,7 +117,7 @@ void ExportSprite(TKvDefWrapper& sprite, const std::string& folder, bool png) {
     for (TManifestGroup& group : manifest.Groups)
         for (TManifestFrame& frame : group.Frames) {
             sprite.ExtractFrame(flat, bitmap);
-            frame.File = "f" + std::to_string(flat++) + (png ? ".png" : ".bmp");
+            frame.File = std::string("f") + std::to_string(flat++) + (png ? ".png" : ".bmp");
             if (png)
                 tt::WriteFileBytes(folder + frame.File,
                                    EncodePng(bitmap, SpritePngPalette(bitmap.Palette(), DefaultSpriteAlpha())));
@@ -161,7 +161,7 @@ TEST(PackDefRoundTrip, RandomSpritesOfEveryEncodingComeBackTheSame) {
     const int count = RandomSpriteCount();
     int mismatches = 0;
     for (int i = 0; i < count; ++i) {
-        const std::string folder = dir / ("s" + std::to_string(i % 8) + "/");
+        const std::string folder = dir / (std::string("s") + std::to_string(i % 8) + "/");
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
         const writers::DefSprite written = sprites.Next();

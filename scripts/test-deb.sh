@@ -60,8 +60,9 @@ DEBIAN_FRONTEND=noninteractive apt-get install -y -q -o DPkg::Lock::Timeout=300 
   >"$work/apt.log" 2>&1 || { cat "$work/apt.log" >&2; fail "apt-get install $deb"; }
 
 [ "$(command -v tovrel-cli)" = /usr/bin/tovrel-cli ] || fail "tovrel-cli is not found on PATH as /usr/bin/tovrel-cli"
-[ "$(cd "$work" && tovrel-cli --version)" = "tovrel-cli $version" ] || fail "tovrel-cli --version in a clean folder"
-[ -z "$(ls -A "$work")" ] || fail "tovrel-cli --version wrote into the current folder"
+mkdir "$work/clean"
+[ "$(cd "$work/clean" && tovrel-cli --version)" = "tovrel-cli $version" ] || fail "tovrel-cli --version in a clean folder"
+[ -z "$(ls -A "$work/clean")" ] || fail "tovrel-cli --version wrote into the current folder"
 # (A machine whose dpkg leaves out manual pages, as small container images do, has none to find.)
 if [ -f /usr/share/man/man1/tovrel-cli.1.gz ]; then
   [ "$(man -w tovrel-cli)" = /usr/share/man/man1/tovrel-cli.1.gz ] || fail "man does not find tovrel-cli(1)"

@@ -39,6 +39,11 @@ void PutBig32(std::vector<uint8_t>& out, uint32_t v) {
     for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(v >> shift));
 }
 
+void PutBig16(std::vector<uint8_t>& out, uint16_t v) {
+    out.push_back(static_cast<uint8_t>(v >> 8));
+    out.push_back(static_cast<uint8_t>(v));
+}
+
 // A chunk's length and type; the data follow, then EndChunk adds the CRC of
 // type and data.
 size_t BeginChunk(std::vector<uint8_t>& out, const char (&type)[5]) {
@@ -203,16 +208,18 @@ struct TPngEncoder::State {
     bool filtered = false;
     TPngRowFilter filter = TPngRowFilter::None;
     size_t idat = 0;  // where the IDAT chunk starts in out
+    std::vector<uint8_t>* target = &out;  // where the deflated rows go
 
+    // Checks the size and sets up the rows of a picture whose deflated rows go to `to`.
+    void Prepare(TPngKind k, int32_t width, int32_t h, std::vector<uint8_t>& to);
     void Begin(TPngKind k, int32_t width, int32_t h, const TPngPalette* palette);
     void AddRow(const uint8_t* row);
     std::span<const uint8_t> Finish();
 };
 
-void TPngEncoder::State::Begin(TPngKind k, int32_t width, int32_t h, const TPngPalette* palette) {
+void TPngEncoder::State::Prepare(TPngKind k, int32_t width, int32_t h, std::vector<uint8_t>& to) {
     open = false;
     if (width < 1 || h < 1) RaiseInvalid();
-    if ((k == TPngKind::Indexed) != (palette != nullptr)) RaiseInvalid();
     const int channels = Channels(k);
     const int64_t n = int64_t{width} * channels;
     if (n + 1 > kMaxPngRawBytes || (n + 1) * h > kMaxPngRawBytes) throw EOutOfMemory();
@@ -226,6 +233,7 @@ void TPngEncoder::State::Begin(TPngKind k, int32_t width, int32_t h, const TPngP
              : k == TPngKind::Rgba                                 ? options.RgbaFilter
                                                                    : options.RgbFilter;
     filtered = filter != TPngRowFilter::None;
+    target = &to;
     deflater.Reset();
     try {
         if (k == TPngKind::RgbFromBgr && rgb.size() < rowBytes) rgb.resize(rowBytes);
@@ -235,6 +243,16 @@ void TPngEncoder::State::Begin(TPngKind k, int32_t width, int32_t h, const TPngP
             candidate.resize(rowBytes);
             best.resize(rowBytes);
         }
+    } catch (const std::bad_alloc&) {
+        throw EOutOfMemory();
+    }
+}
+
+void TPngEncoder::State::Begin(TPngKind k, int32_t width, int32_t h, const TPngPalette* palette) {
+    open = false;
+    if ((k == TPngKind::Indexed) != (palette != nullptr)) RaiseInvalid();
+    Prepare(k, width, h, out);
+    try {
         out.assign(std::begin(kSignature), std::end(kSignature));
         const uint8_t colourType = k == TPngKind::Indexed ? kColourIndexed : k == TPngKind::Rgba ? kColourRgba : kColourRgb;
         WriteHeader(out, width, h, colourType);
@@ -270,7 +288,7 @@ void TPngEncoder::State::AddRow(const uint8_t* row) {
             throw EOutOfMemory();
         }
     }
-    uint8_t* at = fits ? deflater.Room(n + 1, out).data() : wide.data();
+    uint8_t* at = fits ? deflater.Room(n + 1, *target).data() : wide.data();
     if (filter == TPngRowFilter::Adaptive) {
         Filter chosen = kNone;
         uint64_t lowest = std::numeric_limits<uint64_t>::max();
@@ -293,7 +311,7 @@ void TPngEncoder::State::AddRow(const uint8_t* row) {
     if (fits)
         deflater.Commit(n + 1);
     else
-        deflater.Deflate(std::span<const uint8_t>(wide.data(), n + 1), out);
+        deflater.Deflate(std::span<const uint8_t>(wide.data(), n + 1), *target);
     if (filtered) std::memcpy(previous.data(), row, n);
     ++rows;
 }
@@ -409,6 +427,99 @@ std::span<const uint8_t> TPngEncoder::Encode(const TBitmap& bitmap) { return Enc
 
 std::span<const uint8_t> TPngEncoder::Encode(const TBitmap& bitmap, const TPngPalette& palette) {
     return EncodeBitmap(bitmap, &palette);
+}
+
+void TPngEncoder::BeginAnimation(TApng& apng, int32_t width, int32_t height, uint32_t frames, uint32_t plays,
+                                 const TPngPalette& palette) {
+    apng.Open = false;
+    if (width < 1 || height < 1 || frames < 1 || frames > 0x7FFFFFFFu) RaiseInvalid();
+    try {
+        std::vector<uint8_t>& out = apng.Bytes;
+        out.assign(std::begin(kSignature), std::end(kSignature));
+        WriteHeader(out, width, height, kColourIndexed);
+        WritePalette(out, palette);
+        const size_t control = BeginChunk(out, "acTL");
+        PutBig32(out, frames);
+        PutBig32(out, plays);
+        EndChunk(out, control);
+    } catch (const std::bad_alloc&) {
+        throw EOutOfMemory();
+    }
+    apng.Width = width;
+    apng.Height = height;
+    apng.FramesLeft = frames;
+    apng.Sequence = 0;
+    apng.Open = true;
+}
+
+void TPngEncoder::AddAnimationFrame(TApng& apng, const TApngFrame& frame, std::span<const uint8_t> rows,
+                                    int64_t stride) {
+    const bool first = apng.Open && apng.Sequence == 0;
+    const bool inside = frame.X >= 0 && frame.Y >= 0 && frame.Width >= 1 && frame.Height >= 1 &&
+                        frame.Width <= apng.Width - frame.X && frame.Height <= apng.Height - frame.Y;
+    const bool whole = frame.X == 0 && frame.Y == 0 && frame.Width == apng.Width && frame.Height == apng.Height;
+    if (!apng.Open || apng.FramesLeft == 0 || !inside || (first && !whole) || frame.DelayDenominator == 0) {
+        apng.Open = false;
+        RaiseInvalid();
+    }
+    State& s = *state_;
+    std::vector<uint8_t>& out = apng.Bytes;
+    try {
+        CheckSpan(rows, frame.Width, frame.Height, stride, TPngKind::Indexed);
+        const size_t control = BeginChunk(out, "fcTL");
+        PutBig32(out, apng.Sequence++);
+        PutBig32(out, static_cast<uint32_t>(frame.Width));
+        PutBig32(out, static_cast<uint32_t>(frame.Height));
+        PutBig32(out, static_cast<uint32_t>(frame.X));
+        PutBig32(out, static_cast<uint32_t>(frame.Y));
+        PutBig16(out, frame.DelayNumerator);
+        PutBig16(out, frame.DelayDenominator);
+        out.push_back(0);  // dispose op NONE: the frame stays as the next one's background
+        out.push_back(0);  // blend op SOURCE: the rectangle's pixels replace the canvas's
+        EndChunk(out, control);
+        size_t data;
+        if (first) {
+            data = BeginChunk(out, "IDAT");
+        } else {
+            data = BeginChunk(out, "fdAT");
+            PutBig32(out, apng.Sequence++);
+        }
+        s.Prepare(TPngKind::Indexed, frame.Width, frame.Height, out);
+        for (int32_t y = 0; y < frame.Height; ++y) s.AddRow(rows.data() + stride * y);
+        s.deflater.Finish(out);
+        EndChunk(out, data);
+    } catch (const std::bad_alloc&) {
+        apng.Open = false;
+        throw EOutOfMemory();
+    } catch (...) {
+        apng.Open = false;
+        throw;
+    }
+    s.target = &s.out;
+    --apng.FramesLeft;
+}
+
+std::span<const uint8_t> TPngEncoder::FinishAnimation(TApng& apng) {
+    if (!apng.Open || apng.FramesLeft != 0) {
+        apng.Open = false;
+        RaiseInvalid();
+    }
+    apng.Open = false;
+    try {
+        const size_t end = BeginChunk(apng.Bytes, "IEND");
+        EndChunk(apng.Bytes, end);
+    } catch (const std::bad_alloc&) {
+        throw EOutOfMemory();
+    }
+    return apng.Bytes;
+}
+
+int64_t ApngBytes(int64_t width, int64_t height, int64_t frames) {
+    // Signature, IHDR, PLTE, tRNS, acTL and IEND; per frame its fcTL, its
+    // data chunk's header and sequence number, and deflate's worst.
+    const int64_t file = 8 + 25 + (12 + 768) + (12 + 256) + 20 + 12;
+    const auto raw = static_cast<uint64_t>((width + 1) * height);
+    return file + frames * (38 + 16 + static_cast<int64_t>(ZSegmentDeflater::Bound(raw)));
 }
 
 TPngPalette OpaquePngPalette(const PaletteObject* palette) {

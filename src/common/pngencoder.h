@@ -3,7 +3,8 @@
 // 256-colour PLTE, alpha per index in tRNS), RGB and RGBA, all 8 bits per
 // channel, non-interlaced, one IDAT chunk. TPngEncoder keeps its deflate
 // stream and buffers from one picture to the next; the free functions make a
-// fresh one per call.
+// fresh one per call. It also puts together animated indexed PNGs (APNG),
+// frame by frame.
 #pragma once
 
 #include <array>
@@ -89,6 +90,36 @@ enum class TPngKind {
 // and lies far above the largest bitmap (TBitmap::kMaxPixelBytes).
 inline constexpr int64_t kMaxPngRawBytes = int64_t{1} << 30;
 
+// An animated PNG (APNG) being put together, kept by its caller between the
+// encoder's calls (other pictures may be encoded meanwhile): its bytes so far
+// and where the animation stands. Reused from one animation to the next.
+struct TApng {
+    std::vector<uint8_t> Bytes;
+    int32_t Width = 0;
+    int32_t Height = 0;
+    uint32_t FramesLeft = 0;  // frames still to be added
+    uint32_t Sequence = 0;    // the next fcTL or fdAT's sequence number
+    bool Open = false;
+};
+
+// One frame of an APNG: the rectangle of the canvas it replaces and how long
+// it shows (DelayNumerator / DelayDenominator seconds). Each frame replaces
+// its rectangle's pixels (blend op SOURCE) and stays when the next is drawn
+// (dispose op NONE), so a frame that is the previous one with a rectangle
+// changed is exactly that rectangle.
+struct TApngFrame {
+    int32_t X = 0;
+    int32_t Y = 0;
+    int32_t Width = 0;
+    int32_t Height = 0;
+    uint16_t DelayNumerator = 0;
+    uint16_t DelayDenominator = 1000;
+};
+
+// The most bytes an indexed APNG of `frames` frames of width x height takes
+// (each frame at its worst: the whole canvas, deflate's bound).
+int64_t ApngBytes(int64_t width, int64_t height, int64_t frames);
+
 // Rows are given top row first, `stride` bytes apart (stride at least the
 // row's bytes), in one span that must hold stride x (height - 1) + the last
 // row's bytes. width and height must be at least 1 (a PNG has no empty image)
@@ -155,6 +186,23 @@ public:
     std::span<uint8_t> RowBuffer();
     void AddRow(std::span<const uint8_t> row);
     std::span<const uint8_t> Finish();
+
+    // An indexed APNG of `frames` frames (at least 1) on a width x height
+    // canvas, played `plays` times (0: for ever): Begin writes signature,
+    // IHDR, PLTE (and tRNS) and acTL into apng.Bytes; each AddFrame the
+    // frame's fcTL and its pixels (rows of frame.Width indices from the top,
+    // `stride` bytes apart, as EncodeIndexed takes them) in IDAT for the
+    // first frame, which must cover the whole canvas and is the picture a
+    // viewer without APNG shows, in fdAT for the others; Finish, after the
+    // last frame, IEND, and returns the file. Sizes and spans raise as
+    // EncodeIndexed does; a rectangle outside the canvas, a first frame that
+    // is not the whole canvas, a frame too many or Finish before the last
+    // raise EInvalidGraphicOperation "Invalid PNG image" and close the
+    // animation. Pictures of other kinds may be encoded between the calls.
+    void BeginAnimation(TApng& apng, int32_t width, int32_t height, uint32_t frames, uint32_t plays,
+                        const TPngPalette& palette);
+    void AddAnimationFrame(TApng& apng, const TApngFrame& frame, std::span<const uint8_t> rows, int64_t stride);
+    std::span<const uint8_t> FinishAnimation(TApng& apng);
 
 private:
     std::span<const uint8_t> EncodeRows(TPngKind kind, const uint8_t* first, int64_t step, int32_t width,

@@ -3,7 +3,8 @@
 // archive, 1 bitmap archive, 2 and 3 map objects; 3 was the sprite archive
 // before and is read as 0 to keep old inputs meaning what they meant), bit 2
 // PNG files in place of BMP files, bit 3 sprite sheets, bit 4 a transparency
-// table that keeps some special colours opaque. The rest is the archive file.
+// table that keeps some special colours opaque, bit 5 animated previews (bits
+// 6-7 their frame time). The rest is the archive file.
 // Nothing may appear, change or vanish anywhere in the scratch tree but below
 // the output root, and no job may raise anything but the program's own errors.
 
@@ -34,6 +35,8 @@ struct Choice {
     bool png = false;
     bool sheets = false;
     bool opaqueSpecials = false;
+    bool previews = false;
+    int32_t frameTime = 100;
 };
 
 Choice ChoiceOf(uint8_t byte) {
@@ -42,6 +45,8 @@ Choice ChoiceOf(uint8_t byte) {
     choice.png = (byte & 4) != 0;
     choice.sheets = (byte & 8) != 0;
     choice.opaqueSpecials = (byte & 16) != 0;
+    choice.previews = (byte & 32) != 0;
+    choice.frameTime = byte >> 6 == 3 ? tovrel::kMaxFrameTime : tovrel::kMinFrameTime + 40 * (byte >> 6);
     return choice;
 }
 
@@ -102,6 +107,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     settings.BitmapLod = "h3bitmap.lod";
     settings.Format = choice.png ? tovrel::OutputFormat::Png : tovrel::OutputFormat::Bmp;
     settings.Sheets = choice.sheets;
+    settings.Previews = choice.previews;
+    settings.FrameTime = choice.frameTime;
     if (choice.opaqueSpecials) settings.Alpha = {std::nullopt, 255, std::nullopt, 0, 1, std::nullopt, 254, 128};
     // Map objects: names of entries the archive may hold, under types with awkward names.
     settings.TypeNames[0] = "..";

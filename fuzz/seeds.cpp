@@ -62,8 +62,8 @@ int main(int argc, char** argv) {
     Put(root + "/listfile", "ctrlz.bll", Text("one.pcx\r\n\x1a after\r\n"));
 
     // The whole-job target: a choice byte (bits 0-1 the job, bit 2 PNG, bit 3
-    // sheets, bit 4 opaque special colours), then the archive.
-    enum : uint8_t { Sprites = 0, Images = 1, MapObjects = 2, Png = 4, Sheets = 8, Opaque = 16 };
+    // sheets, bit 4 opaque special colours, bit 5 previews), then the archive.
+    enum : uint8_t { Sprites = 0, Images = 1, MapObjects = 2, Png = 4, Sheets = 8, Opaque = 16, Previews = 32 };
     const auto Job = [](uint8_t choice, std::vector<uint8_t> archive) {
         archive.insert(archive.begin(), choice);
         return archive;
@@ -110,6 +110,9 @@ int main(int argc, char** argv) {
     Put(root + "/job", "images-png.bin", Job(Images | Png, images));
     Put(root + "/job", "mapobjects-png-sheets.bin", Job(MapObjects | Png | Sheets, animatedObjects));
     Put(root + "/job", "mapobjects-sheets-opaque.bin", Job(MapObjects | Sheets | Opaque, animatedObjects));
+    Put(root + "/job", "sprites-previews.bin", Job(Sprites | Previews, animatedArchive));
+    Put(root + "/job", "sprites-png-sheets-previews.bin", Job(Sprites | Png | Sheets | Previews, animatedArchive));
+    Put(root + "/job", "mapobjects-previews-opaque.bin", Job(MapObjects | Previews | Opaque, animatedObjects));
     // The way back: pictures of each kind, a sprite's manifest, and a whole
     // sprite folder (its manifest, a zero byte, its one frame's picture).
     const auto palette = TestPalette();

@@ -7,7 +7,9 @@
 # also times each job writing PNG files, and PNG files with sprite sheets,
 # against the same job writing BMP (the three runs one after the other, REPS
 # times), and compares the PNG files' size with what optipng -o2 makes of them
-# (a sample of each job's files; optipng is installed when missing).
+# (a sample of each job's files; optipng is installed when missing). The
+# sprite archive and map objects jobs are also timed writing animated previews
+# (--previews) against the same job without them.
 #
 #   ./scripts/bench.sh [--reps N] [--timeout SECONDS] [--data DIR] [--only SETS]
 #                      [--cli PATH] [--out FILE] [--keep-data]
@@ -25,6 +27,7 @@
 #   --keep-data    reuse installations already written in DIR
 #   --no-png       leave out the PNG runs and the optipng comparison
 #   --sample N     PNG files of each job given to optipng (default 300; 0: all)
+#   --no-previews  leave out the previews runs
 set -euo pipefail
 cd "$(dirname "$0")/.."
 REPO=$(pwd)
@@ -38,6 +41,7 @@ CLI=""
 OUT="$REPO/BENCHMARKS.md"
 KEEP=0
 PNG=1
+PREVIEWS=1
 SAMPLE=300
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -49,8 +53,9 @@ while [ $# -gt 0 ]; do
     --out) OUT=$2; shift 2 ;;
     --keep-data) KEEP=1; shift ;;
     --no-png) PNG=0; shift ;;
+    --no-previews) PREVIEWS=0; shift ;;
     --sample) SAMPLE=$2; shift 2 ;;
-    *) sed -n '2,28p' "$0" >&2; exit 2 ;;
+    *) sed -n '2,30p' "$0" >&2; exit 2 ;;
   esac
 done
 
@@ -206,6 +211,40 @@ format_job() {  # SET ENTRY FOLDER LABEL
   echo "$label: BMP ${best[bmp]} ms, PNG ${best[png]} ms, PNG + sheets ${best[sheets]} ms" >&2
 }
 
+# The same job without and with --previews (BMP frames both times), one after
+# the other, REPS times, the fastest of each kept; the previews' count and bytes.
+PROWS=()
+previews_job() {  # SET ENTRY FOLDER LABEL
+  local set=$1 entry=$2 folder=$3 label=$4
+  local dir="$DATA/$set" out="$DATA/$set/output"
+  local -A best=() rss=()
+  local r mode count=0 size=0
+  for ((r = 0; r < REPS; r++)); do
+    for mode in plain previews; do
+      local args=()
+      [ "$mode" = previews ] && args=(--previews)
+      rm -rf "${out:?}/$folder"
+      local t0 t1 status=0 kb
+      t0=$(now)
+      (cd "$dir" && /usr/bin/time -f %M -o "$DATA/rss" timeout "$TIMEOUT" "$CLI" --root "$out" --quiet "${args[@]}" \
+        "$entry" >"$DATA/caption" 2>"$DATA/stderr") || status=$?
+      t1=$(now)
+      [ "$status" = 0 ] || echo "warning: $label ($mode): exit status $status" >&2
+      best[$mode]=$(min "${best[$mode]:-}" "$(ms "$t0" "$t1")")
+      kb=$(grep -Eo '^[0-9]+$' "$DATA/rss" | tail -n 1 || echo 0)
+      [ "$kb" -gt "${rss[$mode]:-0}" ] && rss[$mode]=$kb
+      if [ "$r" = 0 ] && [ "$mode" = previews ]; then
+        # A preview is a .png beside a folder of frames (BMP runs write no other PNG).
+        count=$(find "$out/$folder" -type f -name '*.png' | wc -l)
+        size=$(find "$out/$folder" -type f -name '*.png' -printf '%s\n' | awk '{ s += $1 } END { print s + 0 }')
+      fi
+    done
+  done
+  rm -rf "${out:?}/$folder"
+  PROWS+=("$label|${best[plain]}|${best[previews]}|$((rss[plain] / 1024))|$((rss[previews] / 1024))|$count|$size")
+  echo "$label: without previews ${best[plain]} ms, with ${best[previews]} ms, $count previews" >&2
+}
+
 if wanted realistic; then
   job realistic WholeH3spritelod h3sprite def "realistic: sprite archive"
   job realistic WholeH3bitmaplod h3bitmap pcx "realistic: bitmap archive"
@@ -214,6 +253,10 @@ if wanted realistic; then
     format_job realistic WholeH3spritelod h3sprite "sprite archive"
     format_job realistic WholeH3bitmaplod h3bitmap "bitmap archive"
     format_job realistic Mapobjects mapobjects "map objects"
+  fi
+  if [ "$PREVIEWS" = 1 ]; then
+    previews_job realistic WholeH3spritelod h3sprite "sprite archive"
+    previews_job realistic Mapobjects mapobjects "map objects"
   fi
 fi
 # pack ARCHIVE LABEL: the archive's entries, extracted as files, packed back
@@ -334,6 +377,25 @@ if [ ${#FROWS[@]} -gt 0 ]; then
   )
 fi
 
+PREVIEWREPORT=""
+if [ ${#PROWS[@]} -gt 0 ]; then
+  PREVIEWREPORT=$(
+    echo "## Animated previews"
+    echo
+    echo "The realistic installation, the sprite archive and map objects jobs writing BMP frames without"
+    echo "and with \`--previews\` (one APNG per group of each sprite), one after the other, $REPS times, the"
+    echo "fastest of each kept."
+    echo
+    echo "| job | without (s) | with previews (s) | with x without | peak RSS without / with (MB) | previews | previews, MB |"
+    echo "|---|---:|---:|---:|---:|---:|---:|"
+    for row in "${PROWS[@]}"; do
+      IFS='|' read -r label plain with rp rw n b <<<"$row"
+      awk -v l="$label" -v p="$plain" -v w="$with" -v rp="$rp" -v rw="$rw" -v n="$n" -v b="$b" 'BEGIN {
+        printf "| %s | %.2f | %.2f | %.2f | %d / %d | %d | %.1f |\n", l, p / 1000, w / 1000, (p > 0 ? w / p : 0), rp, rw, n, b / 1e6 }'
+    done
+  )
+fi
+
 cpu=$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//')
 mem=$(awk '/MemTotal/ { printf "%.0f GB", $2 / 1048576 }' /proc/meminfo)
 fs=$(df -T "$DATA" | awk 'NR == 2 { print $2 }')
@@ -362,14 +424,18 @@ REPORT=$(
     echo
     echo "$PNGREPORT"
   fi
+  if [ -n "$PREVIEWREPORT" ]; then
+    echo
+    echo "$PREVIEWREPORT"
+  fi
 )
-# Sections written by hand after the generated ones stay (the PNG section is
-# the script's own, and is written anew when it ran).
+# Sections written by hand after the generated ones stay (the PNG and
+# previews sections are the script's own, and are written anew when they ran).
 KEPT=""
 if [ "$OUT" != "-" ] && [ -f "$OUT" ]; then
-  KEPT=$(awk -v png="$([ -n "$PNGREPORT" ] && echo 1)" '
-    /^## / { on = 1; own = ($0 == "## PNG output and sprite sheets") }
-    on && !(own && png) { print }' "$OUT")
+  KEPT=$(awk -v png="$([ -n "$PNGREPORT" ] && echo 1)" -v previews="$([ -n "$PREVIEWREPORT" ] && echo 1)" '
+    /^## / { on = 1; own = ($0 == "## PNG output and sprite sheets" && png) || ($0 == "## Animated previews" && previews) }
+    on && !own { print }' "$OUT")
 fi
 echo
 echo "$REPORT"

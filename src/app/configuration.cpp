@@ -1,6 +1,7 @@
 #include "app/configuration.h"
 
 #include "app/configcheck.h"
+#include <optional>
 #include <string>
 
 #include "common/kvsysutils.h"
@@ -47,10 +48,33 @@ bool ReadOutputOptions(ProgramState& state, const Read& read) {
         return false;
     }
     state.Alpha = *alpha.Table;
-    return ReadSwitch(state, read, kManifestKey, state.Manifest);
+    if (!ReadSwitch(state, read, kManifestKey, state.Manifest)) return false;
+    if (!ReadSwitch(state, read, kPreviewsKey, state.Previews)) return false;
+    const std::string frameTime = read(kFrameTimeKey);
+    const std::optional<int32_t> milliseconds = frameTime.empty() ? kDefaultFrameTime : ParseFrameTime(frameTime);
+    if (!milliseconds) {
+        state.ConfigProblem = std::string("key \"") + kFrameTimeKey + "\" in " + kConfigFileName + " is \"" +
+                              frameTime + "\", expected " + FrameTimeChoices();
+        return false;
+    }
+    state.FrameTime = *milliseconds;
+    return true;
 }
 
 }  // namespace
+
+std::optional<int32_t> ParseFrameTime(std::string_view text) {
+    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string_view::npos)
+        return std::nullopt;
+    int32_t value = 0;
+    for (char c : text) value = value * 10 + (c - '0');
+    if (value < kMinFrameTime || value > kMaxFrameTime) return std::nullopt;
+    return value;
+}
+
+std::string FrameTimeChoices() {
+    return "a number of milliseconds from " + std::to_string(kMinFrameTime) + " to " + std::to_string(kMaxFrameTime);
+}
 
 void LoadConfiguration(ProgramState& state) {
     state.ConfigOk = platform::FileExists(kConfigFileName);

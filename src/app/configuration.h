@@ -2,6 +2,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
 
 #include "app/programstate.h"
 
@@ -17,6 +21,17 @@ inline constexpr const char* kSheetsKey = "sheets";
 // "manifest" 1: a sprite manifest (sprite.json) in each sprite's folder of
 // frames, for packing it back; 0 (the default): none.
 inline constexpr const char* kManifestKey = "manifest";
+// "previews" 1: an animated preview of each group beside each sprite's
+// folder; 0 (the default): none. "frametime": how long a preview shows each
+// frame, 10 to 10000 milliseconds (default 100).
+inline constexpr const char* kPreviewsKey = "previews";
+inline constexpr const char* kFrameTimeKey = "frametime";
+
+// A frame time as the key "frametime" takes it: decimal digits only (leading
+// zeros allowed), 10 to 10000; none for anything else.
+std::optional<int32_t> ParseFrameTime(std::string_view text);
+// What the key allows, for messages.
+std::string FrameTimeChoices();
 
 // Most list files offered. A list's position n is its ListNumber and its
 // drop-down entry is 4 + n, kept in 16 bits: so n stays below 65532, which

@@ -142,10 +142,11 @@ void UformTovrel::BstartClick() {
 }
 
 void UformTovrel::OverrideOutput(std::optional<OutputFormat> format, std::optional<bool> sheets,
-                                 std::optional<bool> manifest) {
+                                 std::optional<bool> manifest, std::optional<bool> previews) {
     if (format) state_.Format = *format;
     if (sheets) state_.Sheets = *sheets;
     if (manifest) state_.Manifest = *manifest;
+    if (previews) state_.Previews = *previews;
 }
 
 bool UformTovrel::FormClose() {

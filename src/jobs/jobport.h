@@ -35,6 +35,12 @@ struct ObjectListsFacts {
     bool TypesListLfOnly = false;
 };
 
+// How long a preview shows each frame, in milliseconds: the default and the
+// values allowed.
+inline constexpr int32_t kDefaultFrameTime = 100;
+inline constexpr int32_t kMinFrameTime = 10;
+inline constexpr int32_t kMaxFrameTime = 10000;
+
 // The files the jobs write: BMP as always, or PNG with the sprites'
 // transparency.
 enum class OutputFormat { Bmp, Png };
@@ -63,6 +69,10 @@ struct JobSettings {
     // A manifest (what the frames' pictures do not hold) in each sprite's
     // folder of frames, so that the sprite can be packed back.
     bool Manifest = false;
+    // An animated preview of each group of each sprite with a folder of its
+    // own, beside the folder, each frame shown FrameTime milliseconds.
+    bool Previews = false;
+    int32_t FrameTime = kDefaultFrameTime;
     TSpriteAlpha Alpha = DefaultSpriteAlpha();
 };
 

@@ -10,6 +10,7 @@
 #include "common/zlibsegments.h"
 #include "def/spritesheet.h"
 #include "jobs/outputpath.h"
+#include "jobs/previewanimation.h"
 #include "platform/asciicase.h"
 #include "platform/files.h"
 #include "platform/safename.h"
@@ -180,9 +181,41 @@ void OutputWriter::WriteSheet(const std::string& path, const TSpriteSheet& sheet
     SaveBytesToFile(path, sheet.EncodePng(Png(), colours), paths);
 }
 
-bool OutputWriter::IsSheetFile(const std::string& path) const { return sheetFiles_.contains(Folded(path)); }
-bool OutputWriter::IsLooseFrame(const std::string& path) const { return looseFrames_.contains(Folded(path)); }
-void OutputWriter::RecordSheetFile(const std::string& path) { sheetFiles_.insert(Folded(path)); }
-void OutputWriter::RecordLooseFrame(const std::string& path) { looseFrames_.insert(Folded(path)); }
+std::string_view SharedFileText(SharedFile kind) {
+    switch (kind) {
+        case SharedFile::Sheet: return "a sheet";
+        case SharedFile::LooseFrame: return "a frame";
+        case SharedFile::Preview: return "a preview";
+    }
+    return "a file";
+}
+
+OutputWriter::OutputWriter(const std::string& root) : paths_(root) {}
+OutputWriter::~OutputWriter() = default;
+
+std::optional<SharedFile> OutputWriter::Conflict(const std::string& path, SharedFile kind) const {
+    const auto found = shared_.find(Folded(path));
+    if (found == shared_.end() || found->second == kind) return std::nullopt;
+    return found->second;
+}
+
+void OutputWriter::Record(const std::string& path, SharedFile kind) { shared_[Folded(path)] = kind; }
+
+void OutputWriter::BeginPreview(int32_t width, int32_t height, int32_t frames, int32_t frameTime,
+                                const TPngPalette& colours) {
+    if (!preview_) preview_ = std::make_unique<PreviewAnimation>();
+    preview_->Begin(Png(), width, height, frames, frameTime, colours);
+}
+
+void OutputWriter::AddPreviewFrame(const TBitmap& frame) {
+    if (!preview_) throw EInvalidGraphicOperation("Invalid PNG image");
+    preview_->Add(Png(), frame);
+}
+
+void OutputWriter::WritePreview(const std::string& path, platform::PathCache& paths) {
+    if (!preview_) throw EInvalidGraphicOperation("Invalid PNG image");
+    paths_.RequireInside(path);
+    SaveBytesToFile(path, preview_->Finish(Png()), paths);
+}
 
 }  // namespace tovrel

@@ -14,7 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_set>
+#include <unordered_map>
 
 #include "common/pngencoder.h"
 #include "jobs/jobport.h"
@@ -74,10 +74,17 @@ private:
     std::string root_;
 };
 
+// The kinds of files that lie beside sprites' folders.
+enum class SharedFile { Sheet, LooseFrame, Preview };
+// "a sheet", "a frame", "a preview", for messages.
+std::string_view SharedFileText(SharedFile kind);
+
+class PreviewAnimation;
+
 class OutputWriter {
 public:
-    explicit OutputWriter(const std::string& root) : paths_(root) {}
-    virtual ~OutputWriter() = default;
+    explicit OutputWriter(const std::string& root);
+    virtual ~OutputWriter();
     OutputWriter(const OutputWriter&) = delete;
     OutputWriter& operator=(const OutputWriter&) = delete;
 
@@ -86,15 +93,13 @@ public:
 
     const OutputPaths& Paths() const { return paths_; }
 
-    // A sheet (its picture base + ".png" and its JSON base + ".json") and the
-    // frames of sprites without a folder of their own share folders: a sheet
-    // never replaces such a frame, nor such a frame a sheet. These say whether
-    // the run already wrote the other kind under that name (any letter case),
-    // and record what it writes.
-    bool IsSheetFile(const std::string& path) const;
-    bool IsLooseFrame(const std::string& path) const;
-    void RecordSheetFile(const std::string& path);
-    void RecordLooseFrame(const std::string& path);
+    // Sheets (their picture and JSON), the frames of sprites without a folder
+    // of their own and animated previews share folders: none of them ever
+    // replaces a file of another kind that the run wrote. Conflict gives the
+    // kind the run already wrote under path (in any letter case) when it is
+    // not `kind`; Record notes what the run writes.
+    std::optional<SharedFile> Conflict(const std::string& path, SharedFile kind) const;
+    void Record(const std::string& path, SharedFile kind);
 
     // The files' extension, with its dot.
     virtual std::string_view Extension() const = 0;
@@ -114,6 +119,18 @@ public:
     void WriteSheet(const std::string& path, const TSpriteSheet& sheet, const TPngPalette& colours,
                     platform::PathCache& paths);
 
+    // An animated preview (APNG, indexed, the sprite frames' colours) of one
+    // group, in every format: BeginPreview for a canvas of width x height
+    // (each at least 1) and its number of frames, each shown frameTime
+    // milliseconds, played for ever; then each frame, as its BMP shows it
+    // (the 8-bit bitmap ExtractFrame draws), which lies at the canvas's top
+    // left, the rest index 0; then WritePreview, which writes the file whole,
+    // replacing one of that name. The canvases and the file's bytes are kept
+    // for the next preview. Raises as TPngEncoder's animation does.
+    void BeginPreview(int32_t width, int32_t height, int32_t frames, int32_t frameTime, const TPngPalette& colours);
+    void AddPreviewFrame(const TBitmap& frame);
+    void WritePreview(const std::string& path, platform::PathCache& paths);
+
 protected:
     // The run's PNG encoder: one deflate stream and its buffers for every
     // PNG file of the run, made when the first one is written.
@@ -122,8 +139,8 @@ protected:
 private:
     OutputPaths paths_;
     std::optional<TPngEncoder> png_;
-    std::unordered_set<std::string> sheetFiles_;   // folded
-    std::unordered_set<std::string> looseFrames_;  // folded
+    std::unordered_map<std::string, SharedFile> shared_;  // by folded path
+    std::unique_ptr<PreviewAnimation> preview_;          // made for the first preview
 };
 
 }  // namespace tovrel

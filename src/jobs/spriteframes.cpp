@@ -12,6 +12,7 @@
 #include "jobs/archiveexport.h"
 #include "jobs/outputpath.h"
 #include "jobs/outputwriter.h"
+#include "jobs/spritepreviews.h"
 #include "common/exceptions.h"
 #include "platform/files.h"
 
@@ -64,11 +65,11 @@ void WriteManifest(TKvDefWrapper& sprite, const std::string& spriteName, const s
 OutputCount ExportSpriteFrames(TKvDefWrapper& sprite, int64_t heldBytes, const std::string& spriteName,
                                TBitmap& bitmap, const SpriteTarget& target, UnmadeFolder policy,
                                const JobSettings& settings, OutputWriter& writer, platform::PathCache& paths,
-                               JobReporter& reporter) {
+                               JobReporter& reporter, std::vector<PreviewFile>* previewsWritten) {
     // Before anything of the sprite is written: its frames' count and sizes
-    // as BMP files (which also bounds the work of planning its sheet), then
-    // every byte it will make in the run's format, its sheet's RGBA pixels
-    // included.
+    // as BMP files (which also bounds the work of planning its sheet and
+    // previews), then every byte it will make in the run's format, its
+    // sheet's RGBA pixels and its previews included.
     sprite.RequireBoundedOutput(heldBytes);
     std::optional<TSpriteSheet> sheet;
     int64_t sheetBytes = 0;
@@ -88,6 +89,21 @@ OutputCount ExportSpriteFrames(TKvDefWrapper& sprite, int64_t heldBytes, const s
             }
         }
     }
+    // Previews, like sheets, only beside a folder of the sprite's own.
+    PreviewPlan previews;
+    if (settings.Previews && sprite.FramesCount() > 0) {
+        if (target.SheetBase.empty()) {
+            reporter.Warn(SpriteAt(spriteName) + "gets no previews: it has no folder of its own (its name has four "
+                          "characters or fewer, or its folder's path was cut at 255 characters)");
+        } else {
+            previews = PlanPreviews(sprite);
+            if (!previews.TooLarge.empty()) {
+                // The frames are written all the same.
+                reporter.Warn(SpriteAt(spriteName) + "gets no previews: " + previews.TooLarge);
+                previews = {};
+            }
+        }
+    }
     // A manifest only for a sprite with a folder of its own: in a shared one
     // it would describe another sprite's frames as well.
     const bool manifest = settings.Manifest && sprite.FramesCount() > 0 && !target.SheetBase.empty();
@@ -96,12 +112,27 @@ OutputCount ExportSpriteFrames(TKvDefWrapper& sprite, int64_t heldBytes, const s
                       "characters or fewer, or its folder's path was cut at 255 characters), so pack-def cannot "
                       "pack it back from its frames");
     std::vector<std::string> frameFiles;  // each frame's file in its folder, for the manifest
-    sprite.RequireBoundedOutput(
-        heldBytes, [&writer](int64_t w, int64_t h) { return writer.FrameBytes(w, h); },
-        sheetBytes + (manifest ? ManifestBytes(sprite) : 0));
+    const auto frameBytes = [&writer](int64_t w, int64_t h) { return writer.FrameBytes(w, h); };
+    const int64_t moreBytes = sheetBytes + (manifest ? ManifestBytes(sprite) : 0);
+    if (!previews.Groups.empty()) {
+        try {
+            sprite.RequireBoundedOutput(heldBytes, frameBytes, moreBytes + previews.Bytes);
+        } catch (const EDefInvalid&) {
+            // Without the previews the sprite may still be within its limit:
+            // then only they are left out, as a sheet too large is.
+            sprite.RequireBoundedOutput(heldBytes, frameBytes, moreBytes);
+            reporter.Warn(SpriteAt(spriteName) + "gets no previews: they could take " +
+                          std::to_string(previews.Bytes) + " bytes, more than one sprite may write beside its "
+                          "frames");
+            previews = {};
+        }
+    } else {
+        sprite.RequireBoundedOutput(heldBytes, frameBytes, moreBytes);
+    }
     std::optional<TPngPalette> colours;  // the sprite's colours with its transparency, once
-    const bool loose = target.SheetBase.empty() && !target.NoSheet.empty() && settings.Sheets;
+    const bool loose = target.SheetBase.empty() && !target.NoSheet.empty() && (settings.Sheets || settings.Previews);
     const std::string& folder = target.Folder;
+    size_t previewGroup = 0;  // the group whose preview the next frame belongs to
 
     OutputCount count;
     bool folderTried = false;
@@ -114,31 +145,32 @@ OutputCount ExportSpriteFrames(TKvDefWrapper& sprite, int64_t heldBytes, const s
             if (!folderMade)
                 ExplainUnmadeFolder(reporter, folder,
                                     policy == UnmadeFolder::SkipAndCount
-                                        ? static_cast<uint64_t>(sprite.FramesCount() - f) + (sheet ? 1 : 0) + (manifest ? 1 : 0)
+                                        ? static_cast<uint64_t>(sprite.FramesCount() - f) + (sheet ? 1 : 0) +
+                                              (manifest ? 1 : 0) + previews.Groups.size()
                                         : 1);
         }
         if (!folderMade && policy == UnmadeFolder::SkipAndCount) {
             ++count.NotWritten;
             continue;
         }
-        if ((writer.UsesSpriteColours() || sheet) && !colours)
+        if ((writer.UsesSpriteColours() || sheet || !previews.Groups.empty()) && !colours)
             colours = SpritePngPalette(bitmap.Palette(), settings.Alpha);
         const std::string name = sprite.GetFrameName(f);
         const std::string path = writer.Paths().File(folder, name, writer.Extension());
         if (manifest) frameFiles.push_back(path.substr(folder.size()));
-        if (loose) {
-            // A frame outside a folder of its own never replaces a sheet of this run.
-            if (writer.IsSheetFile(path)) {
-                reporter.Warn("the frame \"" + PathForMessage(path) + "\" of " + SpriteAt(spriteName) +
-                              "would replace a sheet written before, so it was not written: give the sprite a "
-                              "name of more than four characters");
-                ++count.NotWritten;
-                continue;
-            }
-            writer.RecordLooseFrame(path);
+        // A frame outside a folder of its own never replaces a sheet or a preview of this run.
+        const std::optional<SharedFile> other = loose ? writer.Conflict(path, SharedFile::LooseFrame) : std::nullopt;
+        if (other) {
+            reporter.Warn("the frame \"" + PathForMessage(path) + "\" of " + SpriteAt(spriteName) +
+                          "would replace " + std::string(SharedFileText(*other)) +
+                          " written before, so it was not written: give the sprite a name of more than four "
+                          "characters");
+            ++count.NotWritten;
+        } else {
+            if (loose) writer.Record(path, SharedFile::LooseFrame);
+            writer.WriteFrame(path, bitmap, colours ? *colours : TPngPalette{}, paths);
+            ++count.Written;
         }
-        writer.WriteFrame(path, bitmap, colours ? *colours : TPngPalette{}, paths);
-        ++count.Written;
         if (sheet) {
             try {
                 sheet->AddFrame(name, sprite.GroupOfFrame(f), sprite.FrameHeader(f), bitmap);
@@ -149,7 +181,29 @@ OutputCount ExportSpriteFrames(TKvDefWrapper& sprite, int64_t heldBytes, const s
                 sheet.reset();
             }
         }
+        if (previewGroup < previews.Groups.size()) {
+            const PreviewGroup& g = previews.Groups[previewGroup];
+            if (f == g.FirstFrame) writer.BeginPreview(g.Width, g.Height, g.Frames, settings.FrameTime, *colours);
+            writer.AddPreviewFrame(bitmap);
+            if (f == g.FirstFrame + g.Frames - 1) {
+                ++previewGroup;
+                const std::string preview = PreviewPath(target.SheetBase, g.Group);
+                if (const std::optional<SharedFile> taken = writer.Conflict(preview, SharedFile::Preview)) {
+                    reporter.Warn("the preview \"" + PathForMessage(preview) + "\" of " + SpriteAt(spriteName) +
+                                  "would replace " + std::string(SharedFileText(*taken)) +
+                                  " written before, so it was not written");
+                    ++count.NotWritten;
+                } else {
+                    writer.WritePreview(preview, paths);
+                    writer.Record(preview, SharedFile::Preview);
+                    ++count.Written;
+                    if (previewsWritten) previewsWritten->push_back({g.Group, preview, g.Width, g.Height, g.Frames});
+                }
+            }
+        }
     }
+    if (!previews.Groups.empty() && folderTried && !folderMade && policy == UnmadeFolder::SkipAndCount)
+        count.NotWritten += previews.Groups.size();
 
     if (manifest && folderTried && (folderMade || policy == UnmadeFolder::FailOnSave)) {
         WriteManifest(sprite, spriteName, folder, frameFiles, settings, writer, paths);
@@ -165,9 +219,12 @@ OutputCount ExportSpriteFrames(TKvDefWrapper& sprite, int64_t heldBytes, const s
         }
         const std::string picture = target.SheetBase + ".png";
         const std::string json = target.SheetBase + ".json";
-        if (writer.IsLooseFrame(picture) || writer.IsLooseFrame(json)) {
+        std::optional<SharedFile> other = writer.Conflict(picture, SharedFile::Sheet);
+        if (!other) other = writer.Conflict(json, SharedFile::Sheet);
+        if (other) {
             reporter.Warn("the sheet \"" + PathForMessage(picture) + "\" of " + SpriteAt(spriteName) +
-                          "would replace a frame written before, so it was not written");
+                          "would replace " + std::string(SharedFileText(*other)) + " written before, so it was not "
+                          "written");
             ++count.NotWritten;
             return count;
         }
@@ -176,8 +233,8 @@ OutputCount ExportSpriteFrames(TKvDefWrapper& sprite, int64_t heldBytes, const s
         meta.ImageText = platform::FileNameAsUtf8(meta.Image);
         const std::string text = sheet->Json(meta);
         SaveBytesToFile(json, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()), paths);
-        writer.RecordSheetFile(picture);
-        writer.RecordSheetFile(json);
+        writer.Record(picture, SharedFile::Sheet);
+        writer.Record(json, SharedFile::Sheet);
         count.Written += 2;
     }
     return count;

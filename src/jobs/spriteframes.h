@@ -5,8 +5,10 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "jobs/jobport.h"
+#include "jobs/spritepreviews.h"
 
 namespace tovrel {
 
@@ -48,12 +50,22 @@ struct OutputCount {
 // without frames or whose first frame cannot be drawn makes no folder.
 // A sprite that would write more than its output limit (counted on the
 // heldBytes of its data that the archive really held) raises EDefInvalid
-// before any frame is drawn. Returns the files written (frames and sheet
-// files) and the frames not written, each folder that could not be made
+// before any frame is drawn. Returns the files written (frames, sheet files
+// and previews) and those not written, each folder that could not be made
 // explained to reporter.
+// With previews, each group that has frames gets an animated PNG (APNG) at
+// target.SheetBase + "-" + the group's position + ".png", written when its
+// last frame is drawn: every frame as its BMP shows it, at the top left of a
+// canvas of the group's largest full width and height, settings.FrameTime
+// milliseconds each, played for ever. A sprite without a sheet base gets
+// none, and one whose previews would be absurdly large (a canvas past
+// kMaxPreviewCanvasPixels, or bytes past its output limit) gets none either,
+// its frames written all the same; a warning says why. A preview never
+// replaces a sheet or a loose frame of the run, nor they a preview. The
+// previews written are appended to previewsWritten when it is given.
 OutputCount ExportSpriteFrames(TKvDefWrapper& sprite, int64_t heldBytes, const std::string& spriteName,
                                TBitmap& bitmap, const SpriteTarget& target, UnmadeFolder policy,
                                const JobSettings& settings, OutputWriter& writer, platform::PathCache& paths,
-                               JobReporter& reporter);
+                               JobReporter& reporter, std::vector<PreviewFile>* previewsWritten = nullptr);
 
 }  // namespace tovrel

@@ -118,6 +118,8 @@ TEST_F(PreviewJobs, SpriteArchiveAndMapObjectsWriteOnePreviewPerGroup) {
     object.TypeNo = 5;
     state.MapObjects = {object};
     state.ObjectsCount = 1;
+    state.ListsFacts.CountLine = "1";
+    state.ListsFacts.ObjectLines = 1;
     state.TypeNames[5] = "Monsters";
     ASSERT_EQ(ExportMapObjects(state, frontEnd), JobOutcome::Done);
     ExpectWalkerPreviews(dir / "out/mapobjects/Monsters/");
@@ -168,7 +170,7 @@ TEST_P(AbsurdPreviews, AreLeftOutWithAWarning) {
     ASSERT_EQ(ExportSpriteLod(state, frontEnd, WholeSpriteArchive), JobOutcome::Done);
     EXPECT_EQ(tt::ListTree(dir / "out"), (Strings{"h3sprite/huge/column.bmp", "h3sprite/huge/row.bmp"}));
     ASSERT_EQ(frontEnd.warnings.size(), 1u);
-    EXPECT_EQ(frontEnd.warnings[0].rfind("sprite \"huge\" gets no previews: " + GetParam().warning, 0), 0u)
+    EXPECT_EQ(frontEnd.warnings[0].rfind("sprite \"huge.def\" gets no previews: " + GetParam().warning, 0), 0u)
         << frontEnd.warnings[0];
 }
 
@@ -214,6 +216,7 @@ TEST_P(PreviewCollisions, TheLaterFileIsNotWritten) {
 const writers::LodWriterEntry kAbcde{"abcde.def", OneFrameSprite("f.pcx"), false};
 const writers::LodWriterEntry kAbcde0{"abcde-0.def", OneFrameSprite("g.pcx"), false};
 const writers::LodWriterEntry kLoose{"adef", OneFrameSprite("abcde-0.pcx"), false};
+const writers::LodWriterEntry kLooseAsSheet{"adef", OneFrameSprite("abcde.pcx"), false};
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PreviewCollisions,
@@ -226,6 +229,9 @@ INSTANTIATE_TEST_SUITE_P(
                        "order/abcde-0/g.bmp", "order/abcde.json", "order/abcde.png", "order/abcde/f.bmp"}},
         CollisionCase{"LooseFrameAfterPreview", {kAbcde, kLoose}, OutputFormat::Png, false, "the frame \"",
                       {"order/abcde-0.png", "order/abcde/f.png"}},
+        // Sheets against loose frames, whose folder's path ends in two separators.
+        CollisionCase{"LooseFrameAfterSheet", {kAbcde, kLooseAsSheet}, OutputFormat::Png, true, "the frame \"",
+                      {"order/abcde-0.png", "order/abcde.json", "order/abcde.png", "order/abcde/f.png"}},
         CollisionCase{"PreviewAfterLooseFrame", {kLoose, kAbcde}, OutputFormat::Png, false, "the preview \"",
                       {"order/abcde-0.png", "order/abcde/f.png"}}),
     [](const auto& info) { return std::string(info.param.name); });

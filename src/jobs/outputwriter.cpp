@@ -20,9 +20,17 @@ namespace {
 
 constexpr char kSeparator = '\\';
 
+// The file a path names, as the file system finds it: letters in any case,
+// either separator, and separators in a row as one (the folder of a sprite
+// without a folder of its own ends in two).
 std::string Folded(const std::string& path) {
-    std::string folded = path;
-    std::transform(folded.begin(), folded.end(), folded.begin(), [](char c) { return FoldAscii(c); });
+    std::string folded;
+    folded.reserve(path.size());
+    for (char c : path) {
+        const bool separator = c == '\\' || c == '/';
+        if (separator && !folded.empty() && folded.back() == kSeparator) continue;
+        folded.push_back(separator ? kSeparator : FoldAscii(c));
+    }
     return folded;
 }
 

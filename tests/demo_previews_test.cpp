@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -38,6 +39,7 @@ struct Installation {
     std::vector<std::string> entries;  // the jobs run
     size_t spriteFolders;              // how many the jobs make; 0: not counted
     const char* optIn;                 // an environment variable that must be set to run it, or nullptr
+    friend void PrintTo(const Installation& in, std::ostream* os) { *os << in.name; }
 };
 
 class InstallationPreviews : public ::testing::TestWithParam<Installation> {};

@@ -164,8 +164,9 @@ OutputCount ExportSpriteFrames(TKvDefWrapper& sprite, int64_t heldBytes, const s
             return count;
         }
         const std::string picture = target.SheetBase + ".png";
-        const std::string json = target.SheetBase + ".json";
-        if (writer.IsLooseFrame(picture) || writer.IsLooseFrame(json)) {
+        const std::string json = target.SheetBase + kSheetAtlasSuffix;
+        const std::string animations = target.SheetBase + kSheetAnimationSuffix;
+        if (writer.IsLooseFrame(picture) || writer.IsLooseFrame(json) || writer.IsLooseFrame(animations)) {
             reporter.Warn("the sheet \"" + PathForMessage(picture) + "\" of " + SpriteAt(spriteName) +
                           "would replace a frame written before, so it was not written");
             ++count.NotWritten;
@@ -176,9 +177,13 @@ OutputCount ExportSpriteFrames(TKvDefWrapper& sprite, int64_t heldBytes, const s
         meta.ImageText = platform::FileNameAsUtf8(meta.Image);
         const std::string text = sheet->Json(meta);
         SaveBytesToFile(json, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()), paths);
+        const std::string animationText = sheet->AnimationJson(meta);
+        SaveBytesToFile(animations,
+                        std::span(reinterpret_cast<const uint8_t*>(animationText.data()), animationText.size()), paths);
         writer.RecordSheetFile(picture);
         writer.RecordSheetFile(json);
-        count.Written += 2;
+        writer.RecordSheetFile(animations);
+        count.Written += 3;
     }
     return count;
 }

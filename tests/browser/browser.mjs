@@ -139,6 +139,7 @@ export const fileUrl = (path) => pathToFileURL(resolve(path)).href;
 //   try { const page = await browser.open(url); ... } finally { await browser.close(); }
 // browser.open(url, { viewport }) gives a page with:
 //   page.errors      console errors and page errors, as text
+//   page.warnings    console warnings, as text
 //   page.blocked     the URLs refused for leaving the machine
 //   page.failed      the requests that failed (blocked ones among them)
 //   page.page        the playwright Page (evaluate, screenshot, waitForFunction, ...)
@@ -178,9 +179,11 @@ export async function launch(options = {}) {
       const page = await context.newPage();
       if (openOptions.viewport) await page.setViewportSize(openOptions.viewport);
       const errors = [];
+      const warnings = [];
       const failed = [];
       page.on('console', (message) => {
         if (message.type() === 'error') errors.push(`console: ${message.text()}`);
+        if (message.type() === 'warning') warnings.push(message.text());
       });
       page.on('pageerror', (error) => errors.push(`page error: ${error.message}`));
       page.on('requestfailed', (request) => failed.push(`${request.url()}: ${request.failure()?.errorText}`));
@@ -188,6 +191,7 @@ export async function launch(options = {}) {
       const handle = {
         page,
         errors,
+        warnings,
         failed,
         blocked,
         evaluate: (fn, arg) => page.evaluate(fn, arg),

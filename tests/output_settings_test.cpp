@@ -83,8 +83,8 @@ TEST_P(OutputSettings, WritesWhatTheKeysAndOptionsSay) {
 
 const Strings kBmp{"h3sprite/a/a0.bmp"};
 const Strings kPng{"h3sprite/a/a0.png"};
-const Strings kPngAndSheet{"h3sprite/a.json", "h3sprite/a.png", "h3sprite/a/a0.png"};
-const Strings kBmpAndSheet{"h3sprite/a.json", "h3sprite/a.png", "h3sprite/a/a0.bmp"};
+const Strings kPngAndSheet{"h3sprite/a.anim.json", "h3sprite/a.json", "h3sprite/a.png", "h3sprite/a/a0.png"};
+const Strings kBmpAndSheet{"h3sprite/a.anim.json", "h3sprite/a.json", "h3sprite/a.png", "h3sprite/a/a0.bmp"};
 const std::string kDone = "Tovrel - done !";
 const std::string kConfigError = "Tovrel - config error!";
 
@@ -149,14 +149,16 @@ TEST(SheetImageName, NamesThePictureWrittenBesideIt) {
     std::vector<std::filesystem::path> sheets;
     for (const auto& entry : std::filesystem::directory_iterator(folder))
         if (entry.path().extension() == ".json") sheets.push_back(entry.path());
-    ASSERT_EQ(sheets.size(), 1u);
-    std::ifstream file(sheets[0], std::ios::binary);  // the path as the system names it
-    ASSERT_TRUE(file) << sheets[0];
-    const nlohmann::json json = nlohmann::json::parse(file);
-    const std::string image = json["meta"]["image"];
-    EXPECT_EQ(image, "\xC3\xA9t\xC3\xA9x.png");  // UTF-8 of the Windows-1252 letters
-    const std::u8string text(image.begin(), image.end());
-    EXPECT_TRUE(std::filesystem::is_regular_file(folder / std::filesystem::path(text))) << image;
+    ASSERT_EQ(sheets.size(), 2u);  // SPRITE.json and SPRITE.anim.json, both naming the picture
+    for (const std::filesystem::path& sheet : sheets) {
+        std::ifstream file(sheet, std::ios::binary);  // the path as the system names it
+        ASSERT_TRUE(file) << sheet;
+        const nlohmann::json json = nlohmann::json::parse(file);
+        const std::string image = json["meta"]["image"];
+        EXPECT_EQ(image, "\xC3\xA9t\xC3\xA9x.png");  // UTF-8 of the Windows-1252 letters
+        const std::u8string text(image.begin(), image.end());
+        EXPECT_TRUE(std::filesystem::is_regular_file(folder / std::filesystem::path(text))) << image;
+    }
 }
 
 }  // namespace

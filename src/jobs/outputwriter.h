@@ -37,7 +37,7 @@ std::string OutputFormatChoices();
 // Where one sprite's files go.
 struct SpriteTarget {
     std::string Folder;     // its frames' folder: ends in a separator unless the 255 cut took it
-    std::string SheetBase;  // its sheet's path without ".png"/".json"; empty when it gets none
+    std::string SheetBase;  // its sheet's path without ".png"/".json"/".anim.json"; empty when it gets none
     std::string NoSheet;    // why it gets none, for a warning; empty when it gets one
 };
 

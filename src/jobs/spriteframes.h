@@ -40,7 +40,8 @@ struct OutputCount {
 // run's, reused) and has the run's writer write it into target.Folder as the
 // frame's name less its extension, made safe, + the writer's extension, its
 // path found through the run's path cache. With sheets, the sprite's sheet
-// goes to target.SheetBase + ".png" (every frame trimmed, RGBA) and + ".json";
+// goes to target.SheetBase + ".png" (every frame trimmed, RGBA), + ".json" (the
+// atlas) and + ".anim.json" (the animations);
 // a sprite without a sheet base, or whose frames make too large a picture,
 // gets none and a warning says why. A sheet never replaces a frame written
 // outside a folder of its own, nor such a frame a sheet.

@@ -205,7 +205,9 @@ bool IsGalleryUrl(std::string_view url) {
         size_t end = url.find('/', start);
         if (end == std::string_view::npos) end = url.size();
         const std::optional<std::string> segment = DecodedSegment(url.substr(start, end - start));
-        if (!segment || segment->empty() || *segment == "." || *segment == "..") return false;
+        if (!segment || segment->empty() || *segment == "." || *segment == ".." ||
+            segment->find_first_of(std::string_view("/\\\0", 3)) != std::string::npos)
+            return false;
         start = end + 1;
     }
     return true;

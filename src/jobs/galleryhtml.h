@@ -29,8 +29,8 @@ std::string UrlComponent(std::string_view bytes);
 
 // Whether url is a relative URL of the form our pages make: components of
 // unreserved characters and %XX escapes, separated by "/" (a folder's ends
-// in "/"), none empty, none "." or ".." however escaped, at most 4096
-// characters.
+// in "/"), none empty, none "." or ".." however escaped, none escaping a
+// separator or NUL, at most 16384 characters.
 bool IsGalleryUrl(std::string_view url);
 
 // One picture of a card: a sprite group's preview or first frame, or an image.

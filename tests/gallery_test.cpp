@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "common/exceptions.h"
 #include "jobs/gallery.h"
 #include "jobs/galleryhtml.h"
 #include "jobs/gallerystore.h"
@@ -284,11 +285,12 @@ TEST_F(DemoGallery, LinksOnlyToFilesOfTheRootAndHasACardForEverySpriteAndImage) 
         EXPECT_EQ(r.status, 0) << job << ": " << r.out << r.err;
         EXPECT_NE(r.err.find("wrote the gallery \"" + tt::OsPath(root + "index.html") + "\""), std::string::npos)
             << r.err;
-        if (job == kDemoJobs.front())
+        if (job == kDemoJobs.front()) {
             EXPECT_NE(r.err.find("warning: the gallery's data \"" + tt::OsPath(root + "gallery.json") +
                                  "\" a card's \"section\" is not a path below the output root"),
                       std::string::npos)
                 << r.err;
+        }
     }
     const std::string page = tt::ReadText(root + "index.html");
 
@@ -299,7 +301,8 @@ TEST_F(DemoGallery, LinksOnlyToFilesOfTheRootAndHasACardForEverySpriteAndImage) 
         EXPECT_EQ(url.find(':'), std::string::npos) << url;
         EXPECT_FALSE(url.starts_with("/")) << url;
         const std::string path = PercentDecoded(url);
-        for (const std::string& step : {"../", "./"}) EXPECT_FALSE(path.starts_with(step) || path.find("/" + std::string(step)) != std::string::npos) << url;
+        for (const std::string step : {"../", "./"})
+            EXPECT_FALSE(path.starts_with(step) || path.find("/" + step) != std::string::npos) << url;
         EXPECT_TRUE(fs::exists(fs::u8path(root + path))) << url;
     }
     EXPECT_EQ(Matches(page, std::regex("<(script|link|iframe|object|embed)[ >]")).size(), 1u);

@@ -5,39 +5,10 @@
 // letter case, nothing is requested from outside the output folder, no
 // console error; and an animated preview, when the page has one, animates.
 import { spawnSync } from 'node:child_process';
-import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { browserTest, check, exportDemo, fileUrl, scratch, tool } from './browser.mjs';
-
-// Whether a PNG file is animated: an acTL chunk before its first IDAT.
-export function isApng(path) {
-  const bytes = readFileSync(path);
-  for (let at = 8; at + 8 <= bytes.length;) {
-    const length = bytes.readUInt32BE(at);
-    const type = bytes.toString('latin1', at + 4, at + 8);
-    if (type === 'acTL') return true;
-    if (type === 'IDAT') return false;
-    at += 12 + length;
-  }
-  return false;
-}
-
-// Loads every picture: scrolls through the page, then makes the lazy ones
-// eager and waits until each has loaded or failed.
-export async function loadEveryPicture(page) {
-  await page.evaluate(async () => {
-    const step = window.innerHeight / 2;
-    for (let y = 0; y < document.body.scrollHeight; y += step) {
-      window.scrollTo(0, y);
-      await new Promise((done) => requestAnimationFrame(done));
-    }
-    window.scrollTo(0, 0);
-    for (const img of document.images) img.loading = 'eager';
-  });
-  await page.page.waitForFunction(() => Array.from(document.images).every((img) => img.complete), null,
-                                  { timeout: 60000 });
-}
+import { isApng, loadEveryPicture } from './gallerypage.mjs';
 
 const cli = tool('TOVREL_CLI');
 const offersPreviews = spawnSync(cli, ['--help'], { encoding: 'utf8' }).stdout.includes('--previews');

@@ -50,7 +50,10 @@ std::string UrlOf(const Relative& r) {
 
 std::string TextOf(const Relative& r) {
     std::string text;
-    for (const std::string& c : r.Components) text += (text.empty() ? "" : "/") + NameAsText(c);
+    for (const std::string& c : r.Components) {
+        if (!text.empty()) text += '/';
+        text += NameAsText(c);
+    }
     return text;
 }
 
@@ -63,7 +66,11 @@ std::string Folded(std::string_view text) {
 }  // namespace
 
 std::string GalleryCardKey(const GalleryCard& card) {
-    return (card.Kind == GalleryCardKind::Sprite ? "s\n" : "i\n") + Folded(card.Link) + "\n" + Folded(card.Name);
+    std::string key(card.Kind == GalleryCardKind::Sprite ? "s\n" : "i\n");
+    key += Folded(card.Link);
+    key += '\n';
+    key += Folded(card.Name);
+    return key;
 }
 
 std::string GalleryRecorder::RelativeUrl(const std::string& path, platform::PathCache& paths) {

@@ -76,7 +76,10 @@ void AppendCard(std::string& page, const GalleryCard& card) {
     page += "</div><div class=\"name\">" + name + "</div><div class=\"facts\">";
     if (card.Kind == GalleryCardKind::Sprite) {
         page += card.Groups.size() == 1 ? "group " : "groups ";
-        for (size_t i = 0; i < card.Groups.size(); ++i) page += (i ? ", " : "") + std::to_string(card.Groups[i]);
+        for (size_t i = 0; i < card.Groups.size(); ++i) {
+            if (i > 0) page += ", ";
+            page += std::to_string(card.Groups[i]);
+        }
         page += " &middot; " + Plural(card.Frames, "frame", "frames") + " &middot; " + std::to_string(card.Width) +
                 " &times; " + std::to_string(card.Height);
         page += "</div><div class=\"links\"><a href=\"" + card.Link + "\">frames</a>";
@@ -107,7 +110,7 @@ main{padding:0 1em 2em}
 h2{font-size:1em;margin:1.4em 0 .5em;font-weight:600;word-break:break-all}
 h2 a{font-weight:normal;margin-left:.5em}
 .cards{display:flex;flex-wrap:wrap;gap:.6em}
-.card{background:#fff;border:1px solid #ddd;border-radius:4px;padding:.5em;width:17em;overflow:hidden}
+.card{background:#fff;border:1px solid #ddd;border-radius:4px;padding:.5em;width:17em;overflow:hidden;content-visibility:auto;contain-intrinsic-size:auto 17em auto 12em}
 .pics{display:flex;flex-wrap:wrap;gap:4px;align-items:flex-end;min-height:2em}
 .pics img{display:block;image-rendering:pixelated;background:repeating-conic-gradient(#ccc 0 25%,#eee 0 50%) 0 0/16px 16px}
 .name{font-weight:600;margin-top:.3em;word-break:break-all}

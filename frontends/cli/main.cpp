@@ -1,7 +1,7 @@
 // tovrel-cli: the window's start-up, entries, Start and captions without a
 // window.
 //
-//   tovrel-cli [--root DIR] [--quiet] [ENTRY], also with --format bmp|png, --sheets and --manifest
+//   tovrel-cli [--root DIR] [--quiet] [ENTRY], also with --format bmp|png, --sheets, --manifest and --gallery
 //   tovrel-cli [--root DIR] --init GAMEFOLDER
 //   tovrel-cli SUBCOMMAND ...   (list, info, pack-def, pack-image, pack-lod: subcommands.h)
 //   tovrel-cli --help | --version
@@ -54,6 +54,7 @@ constexpr const char* kUsage =
     "  --format bmp|png  the files written, instead of Tovrel.ini's format\n"
     "  --sheets    a sprite sheet (PNG and JSON) beside each sprite's frames\n"
     "  --manifest  a sprite.json in each sprite's folder, for pack-def\n"
+    "  --gallery   a gallery page, index.html, in the output root\n"
     "  --init GAMEFOLDER  writes Tovrel.ini into the current folder for that\n"
     "              game folder, and the lists folder and object lists it names\n"
     "              when missing; never replaces a Tovrel.ini\n"
@@ -73,6 +74,7 @@ struct Arguments {
     std::optional<tovrel::OutputFormat> format;
     bool sheets = false;
     bool manifest = false;
+    bool gallery = false;
     bool quiet = false;
     bool strict = false;
     bool help = false;
@@ -138,6 +140,8 @@ UsageProblem Parse(const std::vector<std::string>& words, Arguments& args) {
             args.sheets = true;
         } else if (!optionsEnded && w == "--manifest") {
             args.manifest = true;
+        } else if (!optionsEnded && w == "--gallery") {
+            args.gallery = true;
         } else if (!optionsEnded && (w == "--init" || w.starts_with("--init="))) {
             if (w == "--init" && i + 1 == words.size()) return {"option '--init' needs a game folder", {}};
             args.init = w == "--init" ? words[++i] : w.substr(7);
@@ -250,7 +254,8 @@ int Run(const Arguments& args) {
     }
 
     form.OverrideOutput(args.format, args.sheets ? std::optional<bool>(true) : std::nullopt,
-                        args.manifest ? std::optional<bool>(true) : std::nullopt);
+                        args.manifest ? std::optional<bool>(true) : std::nullopt,
+                        args.gallery ? std::optional<bool>(true) : std::nullopt);
     form.CBlistsChange(static_cast<int>(*index));
     form.BstartClick();
     frontEnd.PrintDiagnostics();

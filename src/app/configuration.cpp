@@ -47,7 +47,8 @@ bool ReadOutputOptions(ProgramState& state, const Read& read) {
         return false;
     }
     state.Alpha = *alpha.Table;
-    return ReadSwitch(state, read, kManifestKey, state.Manifest);
+    if (!ReadSwitch(state, read, kManifestKey, state.Manifest)) return false;
+    return ReadSwitch(state, read, kGalleryKey, state.Gallery);
 }
 
 }  // namespace

@@ -17,6 +17,9 @@ inline constexpr const char* kSheetsKey = "sheets";
 // "manifest" 1: a sprite manifest (sprite.json) in each sprite's folder of
 // frames, for packing it back; 0 (the default): none.
 inline constexpr const char* kManifestKey = "manifest";
+// "gallery" 1: a gallery page (index.html) in the output root after each
+// run; 0 (the default): none.
+inline constexpr const char* kGalleryKey = "gallery";
 
 // Most list files offered. A list's position n is its ListNumber and its
 // drop-down entry is 4 + n, kept in 16 bits: so n stays below 65532, which

@@ -142,10 +142,11 @@ void UformTovrel::BstartClick() {
 }
 
 void UformTovrel::OverrideOutput(std::optional<OutputFormat> format, std::optional<bool> sheets,
-                                 std::optional<bool> manifest) {
+                                 std::optional<bool> manifest, std::optional<bool> gallery) {
     if (format) state_.Format = *format;
     if (sheets) state_.Sheets = *sheets;
     if (manifest) state_.Manifest = *manifest;
+    if (gallery) state_.Gallery = *gallery;
 }
 
 bool UformTovrel::FormClose() {

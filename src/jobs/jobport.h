@@ -63,6 +63,8 @@ struct JobSettings {
     // A manifest (what the frames' pictures do not hold) in each sprite's
     // folder of frames, so that the sprite can be packed back.
     bool Manifest = false;
+    // A gallery page (index.html) in the output root after each run.
+    bool Gallery = false;
     TSpriteAlpha Alpha = DefaultSpriteAlpha();
 };
 

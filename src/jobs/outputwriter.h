@@ -21,6 +21,7 @@
 
 namespace tovrel {
 
+class GalleryRecorder;
 class TBitmap;
 class TSpriteSheet;
 namespace platform {
@@ -39,6 +40,7 @@ struct SpriteTarget {
     std::string Folder;     // its frames' folder: ends in a separator unless the 255 cut took it
     std::string SheetBase;  // its sheet's path without ".png"/".json"/".anim.json"; empty when it gets none
     std::string NoSheet;    // why it gets none, for a warning; empty when it gets one
+    std::string Parent;     // the folder that holds its folder (its frames' folder when it has none)
 };
 
 // The paths of a run below one output root (ending in a separator).
@@ -76,8 +78,8 @@ private:
 
 class OutputWriter {
 public:
-    explicit OutputWriter(const std::string& root) : paths_(root) {}
-    virtual ~OutputWriter() = default;
+    explicit OutputWriter(const std::string& root);
+    virtual ~OutputWriter();
     OutputWriter(const OutputWriter&) = delete;
     OutputWriter& operator=(const OutputWriter&) = delete;
 
@@ -95,6 +97,13 @@ public:
     bool IsLooseFrame(const std::string& path) const;
     void RecordSheetFile(const std::string& path);
     void RecordLooseFrame(const std::string& path);
+
+    // The run's gallery, when the settings ask for one: the jobs record in
+    // it what they wrote. None otherwise.
+    GalleryRecorder* Gallery() { return gallery_.get(); }
+    // At the end of a run that got through all its entries: writes the
+    // gallery page, when there is one. Raises when it cannot be written.
+    void FinishRun(platform::PathCache& paths, JobReporter& reporter);
 
     // The files' extension, with its dot.
     virtual std::string_view Extension() const = 0;
@@ -122,6 +131,7 @@ protected:
 private:
     OutputPaths paths_;
     std::optional<TPngEncoder> png_;
+    std::unique_ptr<GalleryRecorder> gallery_;
     std::unordered_set<std::string> sheetFiles_;   // folded
     std::unordered_set<std::string> looseFrames_;  // folded
 };

@@ -1,5 +1,6 @@
 #include "jobs/spriteframes.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "common/bitmap.h"
@@ -10,6 +11,7 @@
 #include "def/spritemanifest.h"
 #include "def/spritesheet.h"
 #include "jobs/archiveexport.h"
+#include "jobs/gallery.h"
 #include "jobs/outputpath.h"
 #include "jobs/outputwriter.h"
 #include "common/exceptions.h"
@@ -59,6 +61,51 @@ void WriteManifest(TKvDefWrapper& sprite, const std::string& spriteName, const s
                     paths);
 }
 
+// A frame written, as the gallery shows its sprite: its group's count,
+// first file and largest full size.
+void RecordFrame(GallerySprite& shown, int64_t group, const std::string& path, const TBitmap& frame) {
+    auto it = std::find_if(shown.Groups.begin(), shown.Groups.end(),
+                           [group](const GalleryGroup& g) { return g.Number == group; });
+    if (it == shown.Groups.end()) it = shown.Groups.insert(shown.Groups.end(), GalleryGroup{group, 0, path, 0, 0});
+    ++it->Frames;
+    it->Width = std::max(it->Width, frame.Width());
+    it->Height = std::max(it->Height, frame.Height());
+}
+
+// The sprite's sheet picture and JSON beside its folder, unless its folder
+// was not made (counted) or a frame of this run has either name (warned of).
+void WriteSheetFiles(const TSpriteSheet& sheet, const TPngPalette& colours, const std::string& spriteName,
+                     const SpriteTarget& target, bool folderMade, OutputWriter& writer, platform::PathCache& paths,
+                     JobReporter& reporter, OutputCount& count, GallerySprite& shown) {
+    if (!folderMade) {
+        ++count.NotWritten;
+        return;
+    }
+    const std::string picture = target.SheetBase + ".png";
+    const std::string json = target.SheetBase + kSheetAtlasSuffix;
+    const std::string animations = target.SheetBase + kSheetAnimationSuffix;
+    if (writer.IsLooseFrame(picture) || writer.IsLooseFrame(json) || writer.IsLooseFrame(animations)) {
+        reporter.Warn("the sheet \"" + PathForMessage(picture) + "\" of " + SpriteAt(spriteName) +
+                      "would replace a frame written before, so it was not written");
+        ++count.NotWritten;
+        return;
+    }
+    writer.WriteSheet(picture, sheet, colours, paths);
+    TSheetMeta meta{"Tovrel", TOVREL_VERSION, FileNamePart(picture), std::nullopt};
+    meta.ImageText = platform::FileNameAsUtf8(meta.Image);
+    const std::string text = sheet.Json(meta);
+    SaveBytesToFile(json, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()), paths);
+    const std::string animationText = sheet.AnimationJson(meta);
+    SaveBytesToFile(animations,
+                    std::span(reinterpret_cast<const uint8_t*>(animationText.data()), animationText.size()), paths);
+    writer.RecordSheetFile(picture);
+    writer.RecordSheetFile(json);
+    writer.RecordSheetFile(animations);
+    count.Written += 3;
+    shown.Sheet = picture;
+    shown.SheetJson = json;
+}
+
 }  // namespace
 
 OutputCount ExportSpriteFrames(TKvDefWrapper& sprite, int64_t heldBytes, const std::string& spriteName,
@@ -103,6 +150,7 @@ OutputCount ExportSpriteFrames(TKvDefWrapper& sprite, int64_t heldBytes, const s
     const bool loose = target.SheetBase.empty() && !target.NoSheet.empty() && settings.Sheets;
     const std::string& folder = target.Folder;
 
+    GallerySprite shown{spriteName, target.Parent, folder, {}, {}, {}};  // what the gallery shows of it
     OutputCount count;
     bool folderTried = false;
     bool folderMade = false;
@@ -139,6 +187,7 @@ OutputCount ExportSpriteFrames(TKvDefWrapper& sprite, int64_t heldBytes, const s
         }
         writer.WriteFrame(path, bitmap, colours ? *colours : TPngPalette{}, paths);
         ++count.Written;
+        if (writer.Gallery()) RecordFrame(shown, sprite.GroupOfFrame(f), path, bitmap);
         if (sheet) {
             try {
                 sheet->AddFrame(name, sprite.GroupOfFrame(f), sprite.FrameHeader(f), bitmap);
@@ -158,33 +207,9 @@ OutputCount ExportSpriteFrames(TKvDefWrapper& sprite, int64_t heldBytes, const s
         ++count.NotWritten;
     }
 
-    if (sheet && folderTried) {
-        if (!folderMade && policy == UnmadeFolder::SkipAndCount) {
-            ++count.NotWritten;
-            return count;
-        }
-        const std::string picture = target.SheetBase + ".png";
-        const std::string json = target.SheetBase + kSheetAtlasSuffix;
-        const std::string animations = target.SheetBase + kSheetAnimationSuffix;
-        if (writer.IsLooseFrame(picture) || writer.IsLooseFrame(json) || writer.IsLooseFrame(animations)) {
-            reporter.Warn("the sheet \"" + PathForMessage(picture) + "\" of " + SpriteAt(spriteName) +
-                          "would replace a frame written before, so it was not written");
-            ++count.NotWritten;
-            return count;
-        }
-        writer.WriteSheet(picture, *sheet, *colours, paths);
-        TSheetMeta meta{"Tovrel", TOVREL_VERSION, FileNamePart(picture), std::nullopt};
-        meta.ImageText = platform::FileNameAsUtf8(meta.Image);
-        const std::string text = sheet->Json(meta);
-        SaveBytesToFile(json, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()), paths);
-        const std::string animationText = sheet->AnimationJson(meta);
-        SaveBytesToFile(animations,
-                        std::span(reinterpret_cast<const uint8_t*>(animationText.data()), animationText.size()), paths);
-        writer.RecordSheetFile(picture);
-        writer.RecordSheetFile(json);
-        writer.RecordSheetFile(animations);
-        count.Written += 3;
-    }
+    if (sheet && folderTried) WriteSheetFiles(*sheet, *colours, spriteName, target, folderMade || policy == UnmadeFolder::FailOnSave,
+                                              writer, paths, reporter, count, shown);
+    if (GalleryRecorder* gallery = writer.Gallery()) gallery->AddSprite(shown, {}, paths);
     return count;
 }
 

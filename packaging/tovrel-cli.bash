@@ -105,7 +105,7 @@ _tovrel_cli() {
 
     # The options of tovrel-cli --help (the tests compare the two).
     if [[ $cur == -* && -z $ended ]]; then
-        COMPREPLY=($(compgen -W '--root --quiet --strict --format --sheets --manifest --previews --init --help --version --' -- "$cur"))
+        COMPREPLY=($(compgen -W '--root --quiet --strict --format --sheets --manifest --previews --gallery --init --help --version --' -- "$cur"))
         return
     fi
     [[ -n $taken ]] && return

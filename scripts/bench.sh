@@ -9,7 +9,11 @@
 # times), and compares the PNG files' size with what optipng -o2 makes of them
 # (a sample of each job's files; optipng is installed when missing). The
 # sprite archive and map objects jobs are also timed writing animated previews
-# (--previews) against the same job without them.
+# (--previews) against the same job without them. The set
+# gallery times each realistic job with --gallery against the same job
+# without, and opens and filters the page of all three in headless Chromium
+# (tests/browser/gallery-timing.mjs; skipped without Chromium and the npm
+# packages, which ./scripts/setup.sh installs).
 #
 #   ./scripts/bench.sh [--reps N] [--timeout SECONDS] [--data DIR] [--only SETS]
 #                      [--cli PATH] [--out FILE] [--keep-data]
@@ -19,7 +23,7 @@
 #   --data DIR     where the installations and outputs go (default /dev/shm/tovrel-bench, a
 #                  memory file system, or /tmp/tovrel-bench without one: on a disk, removing
 #                  tens of thousands of output folders between runs can take minutes)
-#   --only SETS    comma-separated sets: realistic, scale2000, scale32000, claims, pack (default all;
+#   --only SETS    comma-separated sets: realistic, scale2000, scale32000, claims, pack, gallery (default all;
 #                  pack: the realistic installation's entries packed back into archives with
 #                  tovrel-cli pack-lod, against zlib compressing the same bytes at the same level)
 #   --cli PATH     time this tovrel-cli instead of the one built here
@@ -36,7 +40,7 @@ REPS=3
 TIMEOUT=300
 DATA=/tmp/tovrel-bench
 [ -d /dev/shm ] && [ -w /dev/shm ] && DATA=/dev/shm/tovrel-bench
-ONLY=realistic,scale2000,scale32000,claims,pack
+ONLY=realistic,scale2000,scale32000,claims,pack,gallery
 CLI=""
 OUT="$REPO/BENCHMARKS.md"
 KEEP=0
@@ -55,7 +59,7 @@ while [ $# -gt 0 ]; do
     --no-png) PNG=0; shift ;;
     --no-previews) PREVIEWS=0; shift ;;
     --sample) SAMPLE=$2; shift 2 ;;
-    *) sed -n '2,30p' "$0" >&2; exit 2 ;;
+    *) sed -n '2,34p' "$0" >&2; exit 2 ;;
   esac
 done
 
@@ -84,7 +88,7 @@ make_set() {  # SET ARGS...: writes the installation unless kept
   echo "writing the $set installation" >&2
   "$MKBENCH" "$@" "$DATA/$set" >/dev/null
 }
-(wanted realistic || wanted pack) && make_set realistic --realistic
+(wanted realistic || wanted pack || wanted gallery) && make_set realistic --realistic
 wanted scale2000 && make_set scale2000 --scale 2000
 wanted scale32000 && make_set scale32000 --scale 32000
 wanted claims && make_set claims --claims 2000
@@ -259,6 +263,65 @@ if wanted realistic; then
     previews_job realistic Mapobjects mapobjects "map objects"
   fi
 fi
+# The gallery: each job with --gallery against the same job without, one
+# after the other, REPS times (the fastest of each kept); then the page of
+# the three jobs together opened and filtered in headless Chromium.
+GROWS=()
+GPAGE=""
+gallery_job() {  # SET ENTRY FOLDER LABEL
+  local set=$1 entry=$2 folder=$3 label=$4
+  local dir="$DATA/$set" out="$DATA/$set/output"
+  local -A best=()
+  local r mode
+  for ((r = 0; r < REPS; r++)); do
+    for mode in plain gallery; do
+      local args=()
+      [ "$mode" = gallery ] && args=(--gallery)
+      rm -rf "${out:?}/$folder" "$out/index.html" "$out/gallery.json"
+      local t0 t1 status=0
+      t0=$(now)
+      (cd "$dir" && timeout "$TIMEOUT" "$CLI" --root "$out" --quiet "${args[@]}" "$entry" >"$DATA/caption" \
+        2>"$DATA/stderr") || status=$?
+      t1=$(now)
+      [ "$status" = 0 ] || echo "warning: $label ($mode): exit status $status" >&2
+      best[$mode]=$(min "${best[$mode]:-}" "$(ms "$t0" "$t1")")
+    done
+  done
+  local cards bytes
+  cards=$(grep -o 'class="card"' "$out/index.html" | wc -l)
+  bytes=$(stat -c %s "$out/index.html")
+  rm -rf "${out:?}/$folder" "$out/index.html" "$out/gallery.json"
+  GROWS+=("$label|${best[plain]}|${best[gallery]}|$cards|$bytes")
+  echo "$label: ${best[plain]} ms, with --gallery ${best[gallery]} ms, $cards cards" >&2
+}
+gallery_page() {  # SET: the three jobs into one root, its page timed in Chromium
+  local dir="$DATA/$1" out="$DATA/$1/gallery-page"
+  rm -rf "$out"
+  for entry in Mapobjects WholeH3spritelod WholeH3bitmaplod; do
+    (cd "$dir" && "$CLI" --root "$out" --quiet --gallery "$entry" >/dev/null) || echo "warning: $entry failed" >&2
+  done
+  if ! command -v node >/dev/null || [ ! -d "$REPO/tests/browser/node_modules/playwright-core" ] ||
+     [ ! -x /usr/bin/chromium ]; then
+    echo "gallery page: not timed (needs node, chromium and npm ci in tests/browser: ./scripts/setup.sh)" >&2
+  else
+    local json
+    json=$(node "$REPO/tests/browser/gallery-timing.mjs" "$out/index.html" a e1 "no name holds this" "" | tail -n 1)
+    GPAGE=$(node -e '
+      const j = JSON.parse(process.argv[1]);
+      const f = Object.entries(j.filters).map(([t, v]) => `${t}: ${v.ms} ms (${v.shown} shown)`).join("; ");
+      console.log(`${j.cards} cards, ${j.pictures} pictures: DOM ready ${j.domContentLoaded} ms, load event ` +
+                  `${j.loadEvent} ms (${j.openWallMs} ms from the request to open it); filtering, from typing to ` +
+                  `the next painted frame: ${f}; ${j.errors} console errors`);' "$json")
+    echo "gallery page: $GPAGE" >&2
+  fi
+  rm -rf "$out"
+}
+if wanted gallery; then
+  gallery_job realistic WholeH3spritelod h3sprite "sprite archive"
+  gallery_job realistic WholeH3bitmaplod h3bitmap "bitmap archive"
+  gallery_job realistic Mapobjects mapobjects "map objects"
+  gallery_page realistic
+fi
 # pack ARCHIVE LABEL: the archive's entries, extracted as files, packed back
 # with pack-lod, against reading and compressing the same files at the same
 # level with zlib alone and writing what it gives (tovrel-floor compress).
@@ -395,6 +458,29 @@ if [ ${#PROWS[@]} -gt 0 ]; then
     done
   )
 fi
+GREPORT=""
+if [ ${#GROWS[@]} -gt 0 ]; then
+  GREPORT=$(
+    echo "## Gallery page"
+    echo
+    echo "The realistic installation, each job with \`--gallery\` against the same job without it"
+    echo "(BMP files, one after the other, $REPS times, the fastest of each kept): the gallery is"
+    echo "recorded as the files are written and written once at the end (index.html and gallery.json)."
+    echo
+    echo "| job | without (s) | with --gallery (s) | x | cards | index.html (KB) |"
+    echo "|---|---:|---:|---:|---:|---:|"
+    for row in "${GROWS[@]}"; do
+      IFS='|' read -r label plain gal cards bytes <<<"$row"
+      awk -v l="$label" -v p="$plain" -v g="$gal" -v c="$cards" -v b="$bytes" 'BEGIN {
+        printf "| %s | %.2f | %.2f | %.2f | %d | %.0f |\n", l, p / 1000, g / 1000, (p > 0 ? g / p : 0), c, b / 1024 }'
+    done
+    if [ -n "$GPAGE" ]; then
+      echo
+      echo "The page of the three jobs together, opened from file:// in headless Chromium"
+      echo "(\`tests/browser/gallery-timing.mjs\`, viewport 1280 x 900): $GPAGE."
+    fi
+  )
+fi
 
 cpu=$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//')
 mem=$(awk '/MemTotal/ { printf "%.0f GB", $2 / 1048576 }' /proc/meminfo)
@@ -428,13 +514,19 @@ REPORT=$(
     echo
     echo "$PREVIEWREPORT"
   fi
+  if [ -n "$GREPORT" ]; then
+    echo
+    echo "$GREPORT"
+  fi
 )
-# Sections written by hand after the generated ones stay (the PNG and
-# previews sections are the script's own, and are written anew when they ran).
+# Sections written by hand after the generated ones stay (the PNG, previews
+# and gallery sections are the script's own, and are written anew when they ran).
 KEPT=""
 if [ "$OUT" != "-" ] && [ -f "$OUT" ]; then
-  KEPT=$(awk -v png="$([ -n "$PNGREPORT" ] && echo 1)" -v previews="$([ -n "$PREVIEWREPORT" ] && echo 1)" '
-    /^## / { on = 1; own = ($0 == "## PNG output and sprite sheets" && png) || ($0 == "## Animated previews" && previews) }
+  KEPT=$(awk -v png="$([ -n "$PNGREPORT" ] && echo 1)" -v previews="$([ -n "$PREVIEWREPORT" ] && echo 1)" \
+             -v gal="$([ -n "$GREPORT" ] && echo 1)" '
+    /^## / { on = 1; own = ($0 == "## PNG output and sprite sheets" && png) || ($0 == "## Animated previews" && previews) ||
+                        ($0 == "## Gallery page" && gal) }
     on && !own { print }' "$OUT")
 fi
 echo

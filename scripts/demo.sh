@@ -4,7 +4,7 @@
 # with tovrel-cli.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-TOVREL_WINDOWS=no ./scripts/setup.sh  # the Windows toolchain is for the tests
+TOVREL_WINDOWS=no TOVREL_BROWSER=no ./scripts/setup.sh  # the Windows toolchain and the browser are for the tests
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$(nproc)" --target tovrel-cli tovrel tovrel-mkdemo
 rm -rf demo

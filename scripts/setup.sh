@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what a fresh Debian 12 machine lacks to build and test Tovrel.
 set -euo pipefail
+cd "$(dirname "$0")/.."
 packages=(build-essential cmake pkg-config zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev
           qt6-base-dev xvfb xauth clang libclang-rt-14-dev nlohmann-json3-dev libspng-dev time
           desktop-file-utils appstream man-db)  # the last three check the installation
@@ -26,4 +27,17 @@ install() {
 install --no-install-recommends -- "${packages[@]}"
 if [ "${TOVREL_WINDOWS:-yes}" = yes ]; then
   install -- "${windows_packages[@]}"
+fi
+# The browser tests: Debian's Chromium (driven by playwright-core from npm;
+# no browser is ever downloaded), node with npm (Debian's, unless a node is
+# there already) and the npm packages locked in tests/browser/package-lock.json.
+if [ "${TOVREL_BROWSER:-yes}" = yes ]; then
+  install --no-install-recommends -- chromium
+  if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
+    install --no-install-recommends -- nodejs npm
+  fi
+  lock=tests/browser/package-lock.json
+  if [ ! -f tests/browser/node_modules/.package-lock.json ] || [ $lock -nt tests/browser/node_modules/.package-lock.json ]; then
+    (cd tests/browser && npm ci --no-audit --no-fund)
+  fi
 fi

@@ -12,6 +12,7 @@ echo "== Build and test"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$(nproc)"
 export QT_QPA_PLATFORM=offscreen
+export TOVREL_REQUIRE_BROWSER=1  # setup.sh installed the browser tests' needs: a skip would hide a fault
 ctest --test-dir build --output-on-failure -j"$(nproc)"
 
 echo "== The Debian package"
@@ -19,7 +20,7 @@ echo "== The Debian package"
 
 echo "== Build and test with AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVREL_SANITIZE=ON -DTOVREL_BUILD_WINDOW=OFF \
-  -DTOVREL_BUILD_BENCH=OFF >/dev/null
+  -DTOVREL_BUILD_BENCH=OFF -DTOVREL_BROWSER_TESTS=OFF >/dev/null
 cmake --build build-asan -j"$(nproc)"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-asan --output-on-failure -j"$(nproc)"

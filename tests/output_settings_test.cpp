@@ -76,15 +76,19 @@ TEST_P(OutputSettings, WritesWhatTheKeysAndOptionsSay) {
     for (const std::string& f : c.files) {
         const std::vector<uint8_t> bytes = tt::ReadFileBytes(dir / "root/" + f);
         ASSERT_GE(bytes.size(), 4u) << f;
-        const std::string start = f.ends_with(".bmp") ? "BM" : f.ends_with(".png") ? "\x89PNG" : "{";
+        const std::string start = f.ends_with(".bmp")    ? "BM"
+                                  : f.ends_with(".png")  ? "\x89PNG"
+                                  : f.ends_with(".html") ? "<!DOCTYPE html>"
+                                                         : "{";
         EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(start.size())), start) << f;
     }
 }
 
 const Strings kBmp{"h3sprite/a/a0.bmp"};
 const Strings kPng{"h3sprite/a/a0.png"};
-const Strings kPngAndSheet{"h3sprite/a.json", "h3sprite/a.png", "h3sprite/a/a0.png"};
-const Strings kBmpAndSheet{"h3sprite/a.json", "h3sprite/a.png", "h3sprite/a/a0.bmp"};
+const Strings kPngAndSheet{"h3sprite/a.anim.json", "h3sprite/a.json", "h3sprite/a.png", "h3sprite/a/a0.png"};
+const Strings kBmpAndSheet{"h3sprite/a.anim.json", "h3sprite/a.json", "h3sprite/a.png", "h3sprite/a/a0.bmp"};
+const Strings kBmpAndGallery{"gallery.json", "h3sprite/a/a0.bmp", "index.html"};
 const std::string kDone = "Tovrel - done !";
 const std::string kConfigError = "Tovrel - config error!";
 
@@ -100,6 +104,17 @@ INSTANTIATE_TEST_SUITE_P(
         OutputCase{"SheetsZero", "format=png\r\nsheets=0\r\n", {}, 0, kDone, "", kPng},
         OutputCase{"SheetsOne", "format=png\r\nsheets=1\r\n", {}, 0, kDone, "", kPngAndSheet},
         OutputCase{"SheetsWithBmpFrames", "sheets=1\r\n", {}, 0, kDone, "", kBmpAndSheet},
+        OutputCase{"GalleryZero", "gallery=0\r\n", {}, 0, kDone, "", kBmp},
+        OutputCase{"GalleryEmpty", "gallery=\r\n", {}, 0, kDone, "", kBmp},
+        OutputCase{"GalleryOne", "gallery=1\r\n", {}, 0, kDone, "", kBmpAndGallery},
+        OutputCase{"GalleryInvalid", "gallery=yes\r\n", {}, 3, kConfigError,
+                   "tovrel-cli: key \"gallery\" in Tovrel.ini is \"yes\", expected 0 or 1\n", {}},
+        OutputCase{"GalleryTwo", "gallery=2\r\n", {}, 3, kConfigError,
+                   "tovrel-cli: key \"gallery\" in Tovrel.ini is \"2\", expected 0 or 1\n", {}},
+        OutputCase{"OptionGallery", "", {"--gallery"}, 0, kDone, "", kBmpAndGallery},
+        OutputCase{"OptionGalleryOverridesIniZero", "gallery=0\r\n", {"--gallery"}, 0, kDone, "", kBmpAndGallery},
+        OutputCase{"OptionGalleryDoesNotMendAnInvalidKey", "gallery=yes\r\n", {"--gallery"}, 3, kConfigError,
+                   "tovrel-cli: key \"gallery\" in Tovrel.ini is \"yes\"", {}},
         OutputCase{"FormatInvalid", "format=gif\r\n", {}, 3, kConfigError,
                    "tovrel-cli: key \"format\" in Tovrel.ini is \"gif\", expected bmp or png\n", {}},
         OutputCase{"FormatWithExtension", "format=.png\r\n", {}, 3, kConfigError,
@@ -149,14 +164,16 @@ TEST(SheetImageName, NamesThePictureWrittenBesideIt) {
     std::vector<std::filesystem::path> sheets;
     for (const auto& entry : std::filesystem::directory_iterator(folder))
         if (entry.path().extension() == ".json") sheets.push_back(entry.path());
-    ASSERT_EQ(sheets.size(), 1u);
-    std::ifstream file(sheets[0], std::ios::binary);  // the path as the system names it
-    ASSERT_TRUE(file) << sheets[0];
-    const nlohmann::json json = nlohmann::json::parse(file);
-    const std::string image = json["meta"]["image"];
-    EXPECT_EQ(image, "\xC3\xA9t\xC3\xA9x.png");  // UTF-8 of the Windows-1252 letters
-    const std::u8string text(image.begin(), image.end());
-    EXPECT_TRUE(std::filesystem::is_regular_file(folder / std::filesystem::path(text))) << image;
+    ASSERT_EQ(sheets.size(), 2u);  // SPRITE.json and SPRITE.anim.json, both naming the picture
+    for (const std::filesystem::path& sheet : sheets) {
+        std::ifstream file(sheet, std::ios::binary);  // the path as the system names it
+        ASSERT_TRUE(file) << sheet;
+        const nlohmann::json json = nlohmann::json::parse(file);
+        const std::string image = json["meta"]["image"];
+        EXPECT_EQ(image, "\xC3\xA9t\xC3\xA9x.png");  // UTF-8 of the Windows-1252 letters
+        const std::u8string text(image.begin(), image.end());
+        EXPECT_TRUE(std::filesystem::is_regular_file(folder / std::filesystem::path(text))) << image;
+    }
 }
 
 }  // namespace

@@ -201,7 +201,7 @@ TEST(SheetJson, HoldsTheFormatsFieldsInOrder) {
           {"format", "RGBA8888"},
           {"size", {{"w", 15}, {"h", 8}}},
           {"scale", "1"},
-          {"frameTags", {{{"name", "4"}, {"from", 0}, {"to", 1}, {"direction", "forward"}}}}}}};
+          {"frameTags", {{{"name", "x/4"}, {"from", 0}, {"to", 1}, {"direction", "forward"}}}}}}};
     EXPECT_EQ(nlohmann::json::parse(text), expected);
 
     // Keys stand in the order the format's own files use.
@@ -247,6 +247,63 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{"NotUtf8", "\xff\xfe\xc3", "\xC3\xBF\xC3\xBE\xC3\x83"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct RepeatCase {
+    const char* name;
+    std::vector<std::pair<int32_t, std::string>> frames;  // group, name
+    std::vector<std::string> expected;
+};
+
+void PrintTo(const RepeatCase& c, std::ostream* os) { *os << c.name; }
+
+class SheetFrameNames : public ::testing::TestWithParam<RepeatCase> {};
+
+// Both flavours name every frame once: a name listed again gets NAME#N. The
+// animation flavour keys the frames by position and maps each tag to its keys.
+TEST_P(SheetFrameNames, AreUniqueInBothFlavours) {
+    const RepeatCase& c = GetParam();
+    TSpriteSheet sheet;
+    for (size_t i = 0; i < c.frames.size(); ++i) {
+        const In in{c.frames[i].first, 4, 4, 0, 0, 2, 2};
+        sheet.AddFrame(c.frames[i].second, in.group, Header(in), FullFrame(i, in));
+    }
+    EXPECT_EQ(sheet.FrameNames(), c.expected);
+    const TSheetMeta meta{"Tovrel", "1", "walker.png", std::nullopt};
+    const nlohmann::json atlas = nlohmann::json::parse(sheet.Json(meta));
+    const nlohmann::json anim = nlohmann::json::parse(sheet.AnimationJson(meta));
+    ASSERT_EQ(atlas["frames"].size(), c.expected.size());
+    ASSERT_EQ(anim["frames"].size(), c.expected.size());
+    for (size_t i = 0; i < c.expected.size(); ++i) {
+        EXPECT_EQ(atlas["frames"][i]["filename"], c.expected[i]);
+        nlohmann::json keyed = anim["frames"][std::to_string(i)];
+        EXPECT_EQ(keyed, atlas["frames"][i]) << i;  // the same frame, its fields and place
+    }
+    EXPECT_EQ(anim["meta"], atlas["meta"]);
+    nlohmann::json animations = nlohmann::json::object();
+    for (const auto& tag : atlas["meta"]["frameTags"]) {
+        nlohmann::json keys = nlohmann::json::array();
+        for (int i = tag["from"]; i <= tag["to"]; ++i) keys.push_back(std::to_string(i));
+        animations[tag["name"].get<std::string>()] = keys;
+    }
+    EXPECT_EQ(anim["animations"], animations);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SheetFrameNames,
+    ::testing::Values(
+        RepeatCase{"AllDifferent", {{0, "a"}, {0, "b"}, {1, "c"}}, {"a", "b", "c"}},
+        RepeatCase{"AgainInTheSameGroup", {{0, "a"}, {0, "b"}, {0, "a"}, {0, "a"}}, {"a", "b", "a#2", "a#3"}},
+        RepeatCase{"AgainInAnotherGroup", {{0, "a"}, {0, "b"}, {1, "b"}, {1, "a"}}, {"a", "b", "b#2", "a#2"}},
+        RepeatCase{"SuffixTakenByAFrame", {{0, "a"}, {1, "a"}, {1, "a#2"}}, {"a", "a#3", "a#2"}},
+        RepeatCase{"EmptyNameAgain", {{0, ""}, {2, ""}}, {"", "#2"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SheetJson, NamesAnimationsBySpriteAndGroup) {
+    EXPECT_EQ(SheetAnimationName(TSheetMeta{"Tovrel", "1", "walker.png", std::nullopt}, 3), "walker/3");
+    EXPECT_EQ(SheetAnimationName(TSheetMeta{"Tovrel", "1", "caf\xe9.png", std::nullopt}, 0), "caf\xC3\xA9/0");
+    EXPECT_EQ(SheetAnimationName(TSheetMeta{"Tovrel", "1", "x", std::string("\xC3\xA9t\xC3\xA9.png")}, 12),
+              "\xC3\xA9t\xC3\xA9/12");
+}
+
 TEST(SpriteSheet, RefusesSheetsAboveThePixelLimitAndStaysAsItWas) {
     TSpriteSheet sheet;
     const In wide{0, 8192, 1, 0, 0, 8192, 1};
@@ -275,11 +332,13 @@ TEST(SpriteSheet, FramesPlacedBackByTheJsonGiveTheirBmpPictures) {
     const testing::SheetRun run = testing::MakeSheetRun(testing::SheetSprite());
     const nlohmann::json json = nlohmann::json::parse(run.json);
     ASSERT_EQ(json["frames"].size(), run.names.size());
-    for (size_t i = 0; i < run.names.size(); ++i) EXPECT_EQ(json["frames"][i]["filename"], Cp1252ToUtf8(run.names[i]));
+    // Frame 6 lists walk01.pcx again, so it is named walk01.pcx#2.
+    for (size_t i = 0; i < run.names.size(); ++i)
+        EXPECT_EQ(json["frames"][i]["filename"], Cp1252ToUtf8(run.names[i]) + (i == 6 ? "#2" : ""));
     EXPECT_EQ(json["meta"]["frameTags"],
-              nlohmann::json::parse(R"([{"name":"0","from":0,"to":2,"direction":"forward"},
-                                        {"name":"1","from":3,"to":5,"direction":"forward"},
-                                        {"name":"2","from":6,"to":7,"direction":"forward"}])"));
+              nlohmann::json::parse(R"([{"name":"sprite/0","from":0,"to":2,"direction":"forward"},
+                                        {"name":"sprite/1","from":3,"to":5,"direction":"forward"},
+                                        {"name":"sprite/2","from":6,"to":7,"direction":"forward"}])"));
 
     const auto chunks = testing::ReadPngChunks(run.png);
     ASSERT_FALSE(chunks.empty());

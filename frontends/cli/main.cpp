@@ -2,7 +2,7 @@
 // window.
 //
 //   tovrel-cli [--root DIR] [--quiet] [ENTRY], also with --format bmp|png,
-//   --sheets, --manifest and --previews
+//   --sheets, --manifest, --previews and --gallery
 //   tovrel-cli [--root DIR] --init GAMEFOLDER
 //   tovrel-cli SUBCOMMAND ...   (list, info, pack-def, pack-image, pack-lod: subcommands.h)
 //   tovrel-cli --help | --version
@@ -56,6 +56,7 @@ constexpr const char* kUsage =
     "  --sheets    a sprite sheet (PNG and JSON) beside each sprite's frames\n"
     "  --manifest  a sprite.json in each sprite's folder, for pack-def\n"
     "  --previews  an animated PNG of each group beside each sprite's frames\n"
+    "  --gallery   a gallery page, index.html, in the output root\n"
     "  --init GAMEFOLDER  writes Tovrel.ini into the current folder for that\n"
     "              game folder, and the lists folder and object lists it names\n"
     "              when missing; never replaces a Tovrel.ini\n"
@@ -76,6 +77,7 @@ struct Arguments {
     bool sheets = false;
     bool manifest = false;
     bool previews = false;
+    bool gallery = false;
     bool quiet = false;
     bool strict = false;
     bool help = false;
@@ -143,6 +145,8 @@ UsageProblem Parse(const std::vector<std::string>& words, Arguments& args) {
             args.manifest = true;
         } else if (!optionsEnded && w == "--previews") {
             args.previews = true;
+        } else if (!optionsEnded && w == "--gallery") {
+            args.gallery = true;
         } else if (!optionsEnded && (w == "--init" || w.starts_with("--init="))) {
             if (w == "--init" && i + 1 == words.size()) return {"option '--init' needs a game folder", {}};
             args.init = w == "--init" ? words[++i] : w.substr(7);
@@ -256,7 +260,8 @@ int Run(const Arguments& args) {
 
     form.OverrideOutput(args.format, args.sheets ? std::optional<bool>(true) : std::nullopt,
                         args.manifest ? std::optional<bool>(true) : std::nullopt,
-                        args.previews ? std::optional<bool>(true) : std::nullopt);
+                        args.previews ? std::optional<bool>(true) : std::nullopt,
+                        args.gallery ? std::optional<bool>(true) : std::nullopt);
     form.CBlistsChange(static_cast<int>(*index));
     form.BstartClick();
     frontEnd.PrintDiagnostics();

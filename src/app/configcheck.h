@@ -17,7 +17,8 @@ namespace tovrel {
 // Every key that section "options" may hold, in the order they are read.
 inline constexpr std::string_view kKnownKeys[] = {"h3path",   "spritelod",        "bitmaplod", "objectslist",
                                                   "objectstypeslist", "listsdir", "format",    "sheets",
-                                                  "alpha",    "manifest",         "previews",  "frametime"};
+                                                  "alpha",    "manifest",         "previews",  "frametime",
+                                                  "gallery"};
 
 // The known name nearest to a misspelt one (a few letters changed, added,
 // dropped or swapped, any case), or empty when none is near.

@@ -58,7 +58,7 @@ bool ReadOutputOptions(ProgramState& state, const Read& read) {
         return false;
     }
     state.FrameTime = *milliseconds;
-    return true;
+    return ReadSwitch(state, read, kGalleryKey, state.Gallery);
 }
 
 }  // namespace

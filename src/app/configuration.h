@@ -32,6 +32,9 @@ inline constexpr const char* kFrameTimeKey = "frametime";
 std::optional<int32_t> ParseFrameTime(std::string_view text);
 // What the key allows, for messages.
 std::string FrameTimeChoices();
+// "gallery" 1: a gallery page (index.html) in the output root after each
+// run; 0 (the default): none.
+inline constexpr const char* kGalleryKey = "gallery";
 
 // Most list files offered. A list's position n is its ListNumber and its
 // drop-down entry is 4 + n, kept in 16 bits: so n stays below 65532, which

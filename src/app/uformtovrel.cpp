@@ -142,11 +142,13 @@ void UformTovrel::BstartClick() {
 }
 
 void UformTovrel::OverrideOutput(std::optional<OutputFormat> format, std::optional<bool> sheets,
-                                 std::optional<bool> manifest, std::optional<bool> previews) {
+                                 std::optional<bool> manifest, std::optional<bool> previews,
+                                 std::optional<bool> gallery) {
     if (format) state_.Format = *format;
     if (sheets) state_.Sheets = *sheets;
     if (manifest) state_.Manifest = *manifest;
     if (previews) state_.Previews = *previews;
+    if (gallery) state_.Gallery = *gallery;
 }
 
 bool UformTovrel::FormClose() {

@@ -40,7 +40,8 @@ public:
     // Output settings given beside Tovrel.ini (the command line's options),
     // in force from the next Start on; nothing keeps the configuration's.
     void OverrideOutput(std::optional<OutputFormat> format, std::optional<bool> sheets,
-                        std::optional<bool> manifest = std::nullopt, std::optional<bool> previews = std::nullopt);
+                        std::optional<bool> manifest = std::nullopt, std::optional<bool> previews = std::nullopt,
+                        std::optional<bool> gallery = std::nullopt);
 
     const ProgramState& State() const { return state_; }
     RunOutcome Outcome() const { return outcome_; }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 #include <stdexcept>
+#include <unordered_set>
 
 #include <nlohmann/json.hpp>
 
@@ -39,7 +40,29 @@ Clipped Clip(const TDefFrameHeader& header, int64_t fullWidth, int64_t fullHeigh
     return c;
 }
 
+// The image's name as the JSON gives it.
+std::string ImageName(const TSheetMeta& meta) { return meta.ImageText ? *meta.ImageText : Cp1252ToUtf8(meta.Image); }
+
+// A frame as both flavours give it.
+JsonValue FrameJson(const TSheetFrame& f, const std::string& name) {
+    return JsonValue{
+        {"filename", Cp1252ToUtf8(name)},
+        {"frame", Rect(f.X, f.Y, f.Width, f.Height)},
+        {"rotated", false},
+        {"trimmed", f.Trimmed()},
+        {"spriteSourceSize", Rect(f.SourceX, f.SourceY, f.Width, f.Height)},
+        {"sourceSize", Size(f.FullWidth, f.FullHeight)},
+        {"duration", kSheetFrameDuration},
+    };
+}
+
 }  // namespace
+
+std::string SheetAnimationName(const TSheetMeta& meta, int32_t group) {
+    std::string sprite = ImageName(meta);
+    if (sprite.ends_with(".png")) sprite.resize(sprite.size() - 4);
+    return sprite + "/" + std::to_string(group);
+}
 
 TSpriteSheet::Packer::Place TSpriteSheet::Packer::Add(int32_t frameGroup, int64_t w, int64_t h) {
     // A new group closes the row; a row of empty frames only takes no place.
@@ -229,34 +252,84 @@ std::vector<uint8_t> TSpriteSheet::EncodePng(const TPngPalette& palette, const T
     }
 }
 
-std::string TSpriteSheet::Json(const TSheetMeta& meta) const {
-    JsonValue frames = JsonValue::array();
+std::vector<std::string> TSpriteSheet::FrameNames() const {
+    std::vector<std::string> names;
+    names.reserve(frames_.size());
+    std::unordered_set<std::string> taken;  // every frame's own name, then every name given
+    for (const TSheetFrame& f : frames_) taken.insert(f.Name);
+    std::unordered_set<std::string> given;
     for (const TSheetFrame& f : frames_) {
-        frames.push_back(JsonValue{
-            {"filename", Cp1252ToUtf8(f.Name)},
-            {"frame", Rect(f.X, f.Y, f.Width, f.Height)},
-            {"rotated", false},
-            {"trimmed", f.Trimmed()},
-            {"spriteSourceSize", Rect(f.SourceX, f.SourceY, f.Width, f.Height)},
-            {"sourceSize", Size(f.FullWidth, f.FullHeight)},
-            {"duration", kSheetFrameDuration},
-        });
+        std::string name = f.Name;
+        if (given.contains(name)) {
+            for (uint64_t n = 2;; ++n) {
+                std::string candidate = f.Name + "#" + std::to_string(n);
+                if (!taken.contains(candidate)) {
+                    name = std::move(candidate);
+                    break;
+                }
+            }
+            taken.insert(name);
+        }
+        given.insert(name);
+        names.push_back(std::move(name));
     }
-    JsonValue tags = JsonValue::array();
-    for (const TSheetTag& t : Tags())
-        tags.push_back(JsonValue{{"name", std::to_string(t.Group)}, {"from", t.From}, {"to", t.To}, {"direction", "forward"}});
+    return names;
+}
+
+namespace {
+
+// The "meta" both flavours share.
+JsonValue MetaJson(const TSheetMeta& meta, int32_t width, int32_t height, JsonValue tags) {
+    return JsonValue{
+        {"app", Cp1252ToUtf8(meta.App)},
+        {"version", Cp1252ToUtf8(meta.Version)},
+        {"image", ImageName(meta)},
+        {"format", "RGBA8888"},
+        {"size", Size(width, height)},
+        {"scale", "1"},
+        {"frameTags", std::move(tags)},
+    };
+}
+
+JsonValue TagsJson(const TSheetMeta& meta, const std::vector<TSheetTag>& tags) {
+    JsonValue json = JsonValue::array();
+    for (const TSheetTag& t : tags)
+        json.push_back(JsonValue{{"name", SheetAnimationName(meta, t.Group)}, {"from", t.From}, {"to", t.To},
+                                 {"direction", "forward"}});
+    return json;
+}
+
+}  // namespace
+
+std::string TSpriteSheet::Json(const TSheetMeta& meta) const {
+    const std::vector<std::string> names = FrameNames();
+    JsonValue frames = JsonValue::array();
+    for (size_t i = 0; i < frames_.size(); ++i) frames.push_back(FrameJson(frames_[i], names[i]));
     const JsonValue document{
         {"frames", std::move(frames)},
-        {"meta",
-         JsonValue{
-             {"app", Cp1252ToUtf8(meta.App)},
-             {"version", Cp1252ToUtf8(meta.Version)},
-             {"image", meta.ImageText ? *meta.ImageText : Cp1252ToUtf8(meta.Image)},
-             {"format", "RGBA8888"},
-             {"size", Size(Width(), Height())},
-             {"scale", "1"},
-             {"frameTags", std::move(tags)},
-         }},
+        {"meta", MetaJson(meta, Width(), Height(), TagsJson(meta, Tags()))},
+    };
+    return document.dump(1) + "\n";
+}
+
+std::string TSpriteSheet::AnimationJson(const TSheetMeta& meta) const {
+    // Phaser's createFromAseprite names an animation's frames by their
+    // position, and PixiJS names a hash's textures by their keys: the keys are
+    // the positions, so both find the frames the tags and animations list.
+    const std::vector<std::string> names = FrameNames();
+    JsonValue frames = JsonValue::object();
+    for (size_t i = 0; i < frames_.size(); ++i) frames[std::to_string(i)] = FrameJson(frames_[i], names[i]);
+    const std::vector<TSheetTag> tags = Tags();
+    JsonValue animations = JsonValue::object();
+    for (const TSheetTag& t : tags) {
+        JsonValue keys = JsonValue::array();
+        for (int32_t i = t.From; i <= t.To; ++i) keys.push_back(std::to_string(i));
+        animations[SheetAnimationName(meta, t.Group)] = std::move(keys);
+    }
+    const JsonValue document{
+        {"frames", std::move(frames)},
+        {"animations", std::move(animations)},
+        {"meta", MetaJson(meta, Width(), Height(), TagsJson(meta, tags))},
     };
     return document.dump(1) + "\n";
 }

@@ -1,7 +1,11 @@
 // The sprite sheet: every frame of one sprite trimmed to its frame rectangle
 // and packed into one RGBA picture, one row per group, and the JSON that says
-// where each frame lies and where it belongs in the full size (the "JSON
-// array" sheet format that game engines and sprite tools read).
+// where each frame lies and where it belongs in the full size, in two
+// flavours: the "JSON array" sheet format that game engines and sprite tools
+// read as an atlas (frames by name), and a "JSON hash" whose frames are keyed
+// by their position, with an animation per group, for the loaders that build
+// animations from frame positions (Phaser's aseprite loader, PixiJS's
+// Spritesheet).
 //
 // Layout: groups one below the other in the order they were added, the frames
 // of a group left to right in order, 1 transparent pixel between neighbouring
@@ -57,6 +61,16 @@ struct TSheetMeta {
 };
 
 inline constexpr int32_t kSheetFrameDuration = 100;  // milliseconds per frame
+
+// The file names beside the sheet picture SPRITE.png: SPRITE.json (the atlas)
+// and SPRITE.anim.json (the animations).
+inline constexpr const char* kSheetAtlasSuffix = ".json";
+inline constexpr const char* kSheetAnimationSuffix = ".anim.json";
+
+// The name of a group's animation, unique among the sprites that an engine
+// loads together: "SPRITE/GROUP", the sprite's name as its sheet picture is
+// named (less ".png") and the group's number in decimal.
+std::string SheetAnimationName(const TSheetMeta& meta, int32_t group);
 
 // What the layout needs of one frame before it is drawn: its group and its
 // rectangle clipped to the full size (0 x 0 when that is empty).
@@ -134,9 +148,22 @@ public:
     std::span<const uint8_t> EncodePng(TPngEncoder& encoder, const TPngPalette& palette) const;
     // The same with an encoder of its own.
     std::vector<uint8_t> EncodePng(const TPngPalette& palette, const TPngOptions& options = {}) const;
-    // The JSON text (UTF-8, ends with a line feed). Names and the image name
-    // are bytes of Windows-1252 (Cp1252ToUtf8); control characters are escaped.
+    // Every frame's name in the JSON, as bytes, unique within the sheet: a
+    // frame keeps its name; a name given again (a picture listed twice, in one
+    // group or in two) becomes NAME#N, N the smallest number from 2 up that
+    // makes a name no frame has and none given before.
+    std::vector<std::string> FrameNames() const;
+
+    // The atlas JSON ("JSON array"): the frames in order, named by
+    // FrameNames(), and a frame tag per group named SheetAnimationName. Text
+    // in UTF-8, ends with a line feed. Names and the image name are bytes of
+    // Windows-1252 (Cp1252ToUtf8); control characters are escaped.
     std::string Json(const TSheetMeta& meta) const;
+    // The animation JSON ("JSON hash"): the same frames keyed by their
+    // position "0", "1", ... (each with its "filename" as in the atlas), an
+    // "animations" map from each frame tag's name to its frames' keys, and the
+    // same "meta" with its frame tags.
+    std::string AnimationJson(const TSheetMeta& meta) const;
 
 private:
     // The packing rule, one frame after the other; Plan and AddFrame share it.

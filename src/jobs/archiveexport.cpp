@@ -114,6 +114,8 @@ RunResult Run(const JobSettings& settings, JobReporter& reporter, uint16_t ListN
                           "), so nothing was exported: check that the key names the right archive");
     }
     if (result.outputs.Written > 0) NoteWritten(reporter, result.outputs.Written, outputBase);
+    where = "the gallery page";
+    exporter.Finish(reporter);
     return result;
 }
 

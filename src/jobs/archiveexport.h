@@ -26,6 +26,9 @@ public:
     // their folder could not be created, each failure explained to reporter.
     virtual OutputCount Export(TLOD& lod, int64_t index, const std::string& name, const std::string& outputBase,
                             JobReporter& reporter) = 0;
+    // After the last pass of a run that got through: what the run writes
+    // once (the gallery page). Raises when it cannot.
+    virtual void Finish(JobReporter& /*reporter*/) {}
 };
 
 struct ArchiveJobKind {

@@ -4,6 +4,7 @@
 #include "common/kvsysutils.h"
 #include "jobs/archiveexport.h"
 #include "jobs/exportjobs.h"
+#include "jobs/gallery.h"
 #include "jobs/listname.h"
 #include "jobs/outputpath.h"
 #include "jobs/outputwriter.h"
@@ -40,6 +41,9 @@ public:
         const std::string file = writer_->Paths().File(folder, name, writer_->Extension());
         ImageToBitmap(lod.Buffer, bitmap_);
         writer_->WriteImage(file, bitmap_, paths_);
+        if (GalleryRecorder* gallery = writer_->Gallery())
+            gallery->AddImage(name, folder, file, bitmap_.Width(), bitmap_.Height(),
+                              bitmap_.PixelFormat() == TPixelFormat::pf8bit ? 8 : 24, paths_);
         if (bitmap_.Width() == 0 || bitmap_.Height() == 0)
             reporter.Warn("archive \"" + PathForMessage(lod.FileName) + "\" entry \"" + name + "\": the image is " +
                           std::to_string(bitmap_.Width()) + " x " + std::to_string(bitmap_.Height()) +
@@ -47,6 +51,7 @@ public:
                           "\" holds no picture and many viewers refuse it: the entry is empty or damaged");
         return {1, 0};
     }
+    void Finish(JobReporter& reporter) override { writer_->FinishRun(paths_, reporter); }
 
 private:
     const std::string& root_;

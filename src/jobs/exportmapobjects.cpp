@@ -107,6 +107,7 @@ bool Run(const JobSettings& settings, JobReporter& reporter) {
         }
     }
     if (outputs.Written > 0) NoteWritten(reporter, outputs.Written, writer->Paths().MapObjectsFolder());
+    writer->FinishRun(paths, reporter);
     return true;
 }
 

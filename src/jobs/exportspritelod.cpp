@@ -30,6 +30,7 @@ public:
         return ExportSpriteFrames(sprite, HeldBytes(lod), name, bitmap_, target, UnmadeFolder::SkipAndCount, settings_, *writer_, paths_,
                                   reporter);
     }
+    void Finish(JobReporter& reporter) override { writer_->FinishRun(paths_, reporter); }
 
 private:
     const JobSettings& settings_;

@@ -73,6 +73,8 @@ struct JobSettings {
     // own, beside the folder, each frame shown FrameTime milliseconds.
     bool Previews = false;
     int32_t FrameTime = kDefaultFrameTime;
+    // A gallery page (index.html) in the output root after each run.
+    bool Gallery = false;
     TSpriteAlpha Alpha = DefaultSpriteAlpha();
 };
 

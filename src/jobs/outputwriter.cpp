@@ -9,6 +9,7 @@
 #include "common/kvsysutils.h"
 #include "common/zlibsegments.h"
 #include "def/spritesheet.h"
+#include "jobs/gallery.h"
 #include "jobs/outputpath.h"
 #include "jobs/previewanimation.h"
 #include "platform/asciicase.h"
@@ -120,6 +121,7 @@ SpriteTarget OutputPaths::Sprite(std::string folder, const std::string& uncut, c
     RequireInside(folder);
     SpriteTarget target;
     target.Folder = std::move(folder);
+    target.Parent = component.empty() ? target.Folder : parent;
     if (component.empty()) {
         target.NoSheet = "has no folder of its own (its name has four characters or fewer), so its frames lie in \"" +
                          PathForMessage(parent) + "\" and it gets no sheet";
@@ -173,10 +175,19 @@ void OutputPaths::RequireInside(const std::string& path) const {
                         "\": nothing was written there");
 }
 
+OutputWriter::OutputWriter(const std::string& root) : paths_(root) {}
+OutputWriter::~OutputWriter() = default;
+
 std::unique_ptr<OutputWriter> OutputWriter::For(const JobSettings& settings) {
+    std::unique_ptr<OutputWriter> writer = kOutputFormats[0].MakeWriter(settings.ExeFolder);
     for (const OutputFormatRow& row : kOutputFormats)
-        if (row.Format == settings.Format) return row.MakeWriter(settings.ExeFolder);
-    return kOutputFormats[0].MakeWriter(settings.ExeFolder);
+        if (row.Format == settings.Format) writer = row.MakeWriter(settings.ExeFolder);
+    if (settings.Gallery) writer->gallery_ = std::make_unique<GalleryRecorder>(settings.ExeFolder);
+    return writer;
+}
+
+void OutputWriter::FinishRun(platform::PathCache& paths, JobReporter& reporter) {
+    if (gallery_) gallery_->Write(paths, reporter);
 }
 
 TPngEncoder& OutputWriter::Png() {

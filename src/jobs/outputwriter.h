@@ -21,6 +21,7 @@
 
 namespace tovrel {
 
+class GalleryRecorder;
 class TBitmap;
 class TSpriteSheet;
 namespace platform {
@@ -37,8 +38,9 @@ std::string OutputFormatChoices();
 // Where one sprite's files go.
 struct SpriteTarget {
     std::string Folder;     // its frames' folder: ends in a separator unless the 255 cut took it
-    std::string SheetBase;  // its sheet's path without ".png"/".json"; empty when it gets none
+    std::string SheetBase;  // its sheet's path without ".png"/".json"/".anim.json"; empty when it gets none
     std::string NoSheet;    // why it gets none, for a warning; empty when it gets one
+    std::string Parent;     // the folder that holds its folder (its frames' folder when it has none)
 };
 
 // The paths of a run below one output root (ending in a separator).
@@ -101,6 +103,13 @@ public:
     std::optional<SharedFile> Conflict(const std::string& path, SharedFile kind) const;
     void Record(const std::string& path, SharedFile kind);
 
+    // The run's gallery, when the settings ask for one: the jobs record in
+    // it what they wrote. None otherwise.
+    GalleryRecorder* Gallery() { return gallery_.get(); }
+    // At the end of a run that got through all its entries: writes the
+    // gallery page, when there is one. Raises when it cannot be written.
+    void FinishRun(platform::PathCache& paths, JobReporter& reporter);
+
     // The files' extension, with its dot.
     virtual std::string_view Extension() const = 0;
     // Whether frames need the sprite's colours with their transparency.
@@ -141,6 +150,7 @@ private:
     std::optional<TPngEncoder> png_;
     std::unordered_map<std::string, SharedFile> shared_;  // by folded path
     std::unique_ptr<PreviewAnimation> preview_;          // made for the first preview
+    std::unique_ptr<GalleryRecorder> gallery_;
 };
 
 }  // namespace tovrel

@@ -1,5 +1,6 @@
 #include "jobs/spriteframes.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "common/bitmap.h"
@@ -10,6 +11,7 @@
 #include "def/spritemanifest.h"
 #include "def/spritesheet.h"
 #include "jobs/archiveexport.h"
+#include "jobs/gallery.h"
 #include "jobs/outputpath.h"
 #include "jobs/outputwriter.h"
 #include "jobs/spritepreviews.h"
@@ -60,12 +62,60 @@ void WriteManifest(TKvDefWrapper& sprite, const std::string& spriteName, const s
                     paths);
 }
 
+// A frame written, as the gallery shows its sprite: its group's count,
+// first file and largest full size.
+void RecordFrame(GallerySprite& shown, int64_t group, const std::string& path, const TBitmap& frame) {
+    auto it = std::find_if(shown.Groups.begin(), shown.Groups.end(),
+                           [group](const GalleryGroup& g) { return g.Number == group; });
+    if (it == shown.Groups.end()) it = shown.Groups.insert(shown.Groups.end(), GalleryGroup{group, 0, path, 0, 0});
+    ++it->Frames;
+    it->Width = std::max(it->Width, frame.Width());
+    it->Height = std::max(it->Height, frame.Height());
+}
+
+// The sprite's sheet picture and JSON beside its folder, unless its folder
+// was not made (counted) or a frame of this run has either name (warned of).
+void WriteSheetFiles(const TSpriteSheet& sheet, const TPngPalette& colours, const std::string& spriteName,
+                     const SpriteTarget& target, bool folderMade, OutputWriter& writer, platform::PathCache& paths,
+                     JobReporter& reporter, OutputCount& count, GallerySprite& shown) {
+    if (!folderMade) {
+        ++count.NotWritten;
+        return;
+    }
+    const std::string picture = target.SheetBase + ".png";
+    const std::string json = target.SheetBase + kSheetAtlasSuffix;
+    const std::string animations = target.SheetBase + kSheetAnimationSuffix;
+    std::optional<SharedFile> other = writer.Conflict(picture, SharedFile::Sheet);
+    if (!other) other = writer.Conflict(json, SharedFile::Sheet);
+    if (!other) other = writer.Conflict(animations, SharedFile::Sheet);
+    if (other) {
+        reporter.Warn("the sheet \"" + PathForMessage(picture) + "\" of " + SpriteAt(spriteName) + "would replace " +
+                      std::string(SharedFileText(*other)) + " written before, so it was not written");
+        ++count.NotWritten;
+        return;
+    }
+    writer.WriteSheet(picture, sheet, colours, paths);
+    TSheetMeta meta{"Tovrel", TOVREL_VERSION, FileNamePart(picture), std::nullopt};
+    meta.ImageText = platform::FileNameAsUtf8(meta.Image);
+    const std::string text = sheet.Json(meta);
+    SaveBytesToFile(json, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()), paths);
+    const std::string animationText = sheet.AnimationJson(meta);
+    SaveBytesToFile(animations,
+                    std::span(reinterpret_cast<const uint8_t*>(animationText.data()), animationText.size()), paths);
+    writer.Record(picture, SharedFile::Sheet);
+    writer.Record(json, SharedFile::Sheet);
+    writer.Record(animations, SharedFile::Sheet);
+    count.Written += 3;
+    shown.Sheet = picture;
+    shown.SheetJson = json;
+}
+
 }  // namespace
 
 OutputCount ExportSpriteFrames(TKvDefWrapper& sprite, int64_t heldBytes, const std::string& spriteName,
                                TBitmap& bitmap, const SpriteTarget& target, UnmadeFolder policy,
                                const JobSettings& settings, OutputWriter& writer, platform::PathCache& paths,
-                               JobReporter& reporter, std::vector<PreviewFile>* previewsWritten) {
+                               JobReporter& reporter) {
     // Before anything of the sprite is written: its frames' count and sizes
     // as BMP files (which also bounds the work of planning its sheet and
     // previews), then every byte it will make in the run's format, its
@@ -134,6 +184,8 @@ OutputCount ExportSpriteFrames(TKvDefWrapper& sprite, int64_t heldBytes, const s
     const std::string& folder = target.Folder;
     size_t previewGroup = 0;  // the group whose preview the next frame belongs to
 
+    GallerySprite shown{spriteName, target.Parent, folder, {}, {}, {}};  // what the gallery shows of it
+    GalleryPreviews shownPreviews;                                        // and the previews written
     OutputCount count;
     bool folderTried = false;
     bool folderMade = false;
@@ -170,6 +222,7 @@ OutputCount ExportSpriteFrames(TKvDefWrapper& sprite, int64_t heldBytes, const s
             if (loose) writer.Record(path, SharedFile::LooseFrame);
             writer.WriteFrame(path, bitmap, colours ? *colours : TPngPalette{}, paths);
             ++count.Written;
+            if (writer.Gallery()) RecordFrame(shown, sprite.GroupOfFrame(f), path, bitmap);
         }
         if (sheet) {
             try {
@@ -197,7 +250,7 @@ OutputCount ExportSpriteFrames(TKvDefWrapper& sprite, int64_t heldBytes, const s
                     writer.WritePreview(preview, paths);
                     writer.Record(preview, SharedFile::Preview);
                     ++count.Written;
-                    if (previewsWritten) previewsWritten->push_back({g.Group, preview, g.Width, g.Height, g.Frames});
+                    shownPreviews[g.Group] = preview;
                 }
             }
         }
@@ -212,31 +265,9 @@ OutputCount ExportSpriteFrames(TKvDefWrapper& sprite, int64_t heldBytes, const s
         ++count.NotWritten;
     }
 
-    if (sheet && folderTried) {
-        if (!folderMade && policy == UnmadeFolder::SkipAndCount) {
-            ++count.NotWritten;
-            return count;
-        }
-        const std::string picture = target.SheetBase + ".png";
-        const std::string json = target.SheetBase + ".json";
-        std::optional<SharedFile> other = writer.Conflict(picture, SharedFile::Sheet);
-        if (!other) other = writer.Conflict(json, SharedFile::Sheet);
-        if (other) {
-            reporter.Warn("the sheet \"" + PathForMessage(picture) + "\" of " + SpriteAt(spriteName) +
-                          "would replace " + std::string(SharedFileText(*other)) + " written before, so it was not "
-                          "written");
-            ++count.NotWritten;
-            return count;
-        }
-        writer.WriteSheet(picture, *sheet, *colours, paths);
-        TSheetMeta meta{"Tovrel", TOVREL_VERSION, FileNamePart(picture), std::nullopt};
-        meta.ImageText = platform::FileNameAsUtf8(meta.Image);
-        const std::string text = sheet->Json(meta);
-        SaveBytesToFile(json, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()), paths);
-        writer.Record(picture, SharedFile::Sheet);
-        writer.Record(json, SharedFile::Sheet);
-        count.Written += 2;
-    }
+    if (sheet && folderTried) WriteSheetFiles(*sheet, *colours, spriteName, target, folderMade || policy == UnmadeFolder::FailOnSave,
+                                              writer, paths, reporter, count, shown);
+    if (GalleryRecorder* gallery = writer.Gallery()) gallery->AddSprite(shown, shownPreviews, paths);
     return count;
 }
 

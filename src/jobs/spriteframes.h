@@ -42,7 +42,8 @@ struct OutputCount {
 // run's, reused) and has the run's writer write it into target.Folder as the
 // frame's name less its extension, made safe, + the writer's extension, its
 // path found through the run's path cache. With sheets, the sprite's sheet
-// goes to target.SheetBase + ".png" (every frame trimmed, RGBA) and + ".json";
+// goes to target.SheetBase + ".png" (every frame trimmed, RGBA), + ".json" (the
+// atlas) and + ".anim.json" (the animations);
 // a sprite without a sheet base, or whose frames make too large a picture,
 // gets none and a warning says why. A sheet never replaces a frame written
 // outside a folder of its own, nor such a frame a sheet.
@@ -62,10 +63,10 @@ struct OutputCount {
 // kMaxPreviewCanvasPixels, or bytes past its output limit) gets none either,
 // its frames written all the same; a warning says why. A preview never
 // replaces a sheet or a loose frame of the run, nor they a preview. The
-// previews written are appended to previewsWritten when it is given.
+// run's gallery, when there is one, records the sprite with its previews.
 OutputCount ExportSpriteFrames(TKvDefWrapper& sprite, int64_t heldBytes, const std::string& spriteName,
                                TBitmap& bitmap, const SpriteTarget& target, UnmadeFolder policy,
                                const JobSettings& settings, OutputWriter& writer, platform::PathCache& paths,
-                               JobReporter& reporter, std::vector<PreviewFile>* previewsWritten = nullptr);
+                               JobReporter& reporter);
 
 }  // namespace tovrel

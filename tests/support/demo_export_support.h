@@ -112,7 +112,7 @@ inline Rgba SpriteColour(const std::array<uint8_t, 3>& rgb, size_t index) {
 }
 
 // Every BMP has its PNG; every PNG is a BMP's or a sheet (beside a sprite's
-// folder, with its JSON); the BMP run wrote no sheet.
+// folder, with its two JSON files); the BMP run wrote no sheet.
 inline void ExpectSameFiles(const DemoExport& run) {
     const std::vector<std::string> bmps = OutputFiles(run.bmpRoot);
     std::set<std::string> expected;
@@ -123,6 +123,7 @@ inline void ExpectSameFiles(const DemoExport& run) {
     for (const std::string& folder : SpriteFolders(run.bmpRoot)) {
         expected.insert(folder + ".png");
         expected.insert(folder + ".json");
+        expected.insert(folder + ".anim.json");
     }
     const std::vector<std::string> pngs = OutputFiles(run.pngRoot);
     EXPECT_EQ(std::set<std::string>(pngs.begin(), pngs.end()), expected);

@@ -23,7 +23,8 @@ inline const std::vector<std::string> kConfigurationKeys = {"h3path",     "sprit
                                                             "objectslist", "objectstypeslist", "listsdir"};
 // The keys of the output, read after those; each may be missing (its default),
 // so --init leaves them out.
-inline const std::vector<std::string> kOutputKeys = {"format", "sheets", "alpha", "manifest", "previews", "frametime"};
+inline const std::vector<std::string> kOutputKeys = {"format", "sheets", "alpha", "manifest", "previews", "frametime",
+                                                     "gallery"};
 
 inline std::vector<std::string> EveryConfigurationKey() {
     std::vector<std::string> keys = kConfigurationKeys;

@@ -314,7 +314,8 @@ TEST_F(DemoGallery, LinksOnlyToFilesOfTheRootAndHasACardForEverySpriteAndImage) 
         if (!f.starts_with("lists/") && f != "index.html" && f != "gallery.json") files.insert(f);
     std::set<std::string> spriteFolders, images;
     for (const std::string& f : files) {
-        const std::string base = f.substr(0, f.rfind('.'));
+        std::string base = f.substr(0, f.rfind('.'));
+        if (base.ends_with(".anim")) base.resize(base.size() - 5);  // a sheet's animations
         if (files.contains(base + ".png") && files.contains(base + ".json")) continue;  // a sheet
         if (kImageFolders.contains(f.substr(0, f.find('/'))))
             images.insert(f);

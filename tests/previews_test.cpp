@@ -222,16 +222,18 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, PreviewCollisions,
     ::testing::Values(
         CollisionCase{"SheetAfterPreview", {kAbcde, kAbcde0}, OutputFormat::Bmp, true, "the sheet \"",
-                      {"order/abcde-0-0.png", "order/abcde-0.png", "order/abcde-0/g.bmp", "order/abcde.json", "order/abcde.png",
-                       "order/abcde/f.bmp"}},
+                      {"order/abcde-0-0.png", "order/abcde-0.png", "order/abcde-0/g.bmp", "order/abcde.anim.json",
+                       "order/abcde.json", "order/abcde.png", "order/abcde/f.bmp"}},
         CollisionCase{"PreviewAfterSheet", {kAbcde0, kAbcde}, OutputFormat::Bmp, true, "the preview \"",
-                      {"order/abcde-0-0.png", "order/abcde-0.json", "order/abcde-0.png",
-                       "order/abcde-0/g.bmp", "order/abcde.json", "order/abcde.png", "order/abcde/f.bmp"}},
+                      {"order/abcde-0-0.png", "order/abcde-0.anim.json", "order/abcde-0.json", "order/abcde-0.png",
+                       "order/abcde-0/g.bmp", "order/abcde.anim.json", "order/abcde.json", "order/abcde.png",
+                       "order/abcde/f.bmp"}},
         CollisionCase{"LooseFrameAfterPreview", {kAbcde, kLoose}, OutputFormat::Png, false, "the frame \"",
                       {"order/abcde-0.png", "order/abcde/f.png"}},
         // Sheets against loose frames, whose folder's path ends in two separators.
         CollisionCase{"LooseFrameAfterSheet", {kAbcde, kLooseAsSheet}, OutputFormat::Png, true, "the frame \"",
-                      {"order/abcde-0.png", "order/abcde.json", "order/abcde.png", "order/abcde/f.png"}},
+                      {"order/abcde-0.png", "order/abcde.anim.json", "order/abcde.json", "order/abcde.png",
+                       "order/abcde/f.png"}},
         CollisionCase{"PreviewAfterLooseFrame", {kLoose, kAbcde}, OutputFormat::Png, false, "the preview \"",
                       {"order/abcde-0.png", "order/abcde/f.png"}}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -209,9 +209,6 @@ std::string_view SharedFileText(SharedFile kind) {
     return "a file";
 }
 
-OutputWriter::OutputWriter(const std::string& root) : paths_(root) {}
-OutputWriter::~OutputWriter() = default;
-
 std::optional<SharedFile> OutputWriter::Conflict(const std::string& path, SharedFile kind) const {
     const auto found = shared_.find(Folded(path));
     if (found == shared_.end() || found->second == kind) return std::nullopt;

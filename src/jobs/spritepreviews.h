@@ -26,15 +26,6 @@ struct PreviewPlan {
     std::string TooLarge;              // why the previews would be absurd; empty when they are not
 };
 
-// A preview written: for whoever lists the run's outputs.
-struct PreviewFile {
-    int32_t Group = 0;
-    std::string Path;
-    int32_t Width = 0;   // the canvas
-    int32_t Height = 0;
-    int32_t Frames = 0;
-};
-
 // Most pixels of one preview's canvas, as of one frame: it keeps the two
 // canvases a preview is made with below 64 MiB each.
 inline constexpr int64_t kMaxPreviewCanvasPixels = int64_t{1} << 26;

@@ -204,7 +204,7 @@ format_job() {  # SET ENTRY FOLDER LABEL
           optipng_sample "$label: PNG files" "$SAMPLE" "$DATA/png-list"
         fi
         if [ "$mode" = sheets ]; then
-          find "$out/$folder" -type f -name '*.json' | sed 's/\.json$/.png/' | LC_ALL=C sort >"$DATA/png-list"
+          find "$out/$folder" -type f -name '*.json' ! -name '*.anim.json' | sed 's/\.json$/.png/' | LC_ALL=C sort >"$DATA/png-list"
           optipng_sample "$label: sheets" "$((SAMPLE / 5))" "$DATA/png-list"
         fi
       fi

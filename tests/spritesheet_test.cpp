@@ -1,9 +1,10 @@
 // Sprite sheets: where frames land (rows per group, 1 pixel apart, trimmed
-// and clipped rectangles, empty frames), the RGBA pixels, the JSON's fields
+// and clipped rectangles, empty frames), the RGBA pixels and the PNG's, the JSON's fields
 // and names, the size limit, and every frame of a written sprite placed back
 // by the JSON onto its full size giving its BMP's picture.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -132,6 +133,14 @@ TEST_P(SheetLayout, PlacesFramesAndTheirPixels) {
     for (size_t p = 0; p < expected.size(); ++p)
         EXPECT_EQ((testing::Rgba{rgba[4 * p], rgba[4 * p + 1], rgba[4 * p + 2], rgba[4 * p + 3]}), expected[p])
             << "pixel " << p % static_cast<size_t>(c.sheetWidth) << "," << p / static_cast<size_t>(c.sheetWidth);
+
+    // The PNG (indexed: this palette has no transparent black, so an index no
+    // frame uses takes the gaps) decodes to the same pixels.
+    if (!testing::kHaveSpng) return;
+    const auto decoded = testing::DecodeWithSpng(sheet.EncodePng(palette));
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->colourType, 3);
+    EXPECT_EQ(decoded->rgba, rgba);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -319,6 +328,51 @@ TEST(SpriteSheet, RefusesSheetsAboveThePixelLimitAndStaysAsItWas) {
     EXPECT_EQ(sheet.Frames().back().Y, 2);
 }
 
+// The sheet is indexed whenever its colours leave an index for the gaps,
+// and always decodes to the RGBA picture: with the palette's own transparent
+// black, with an unused index made transparent black, and as RGBA when the
+// frames use every index and none is transparent black.
+TEST(SpriteSheet, IsIndexedWhenAnIndexCanFillTheGaps) {
+    struct Case {
+        const char* name;
+        int clearIndex;       // made transparent black in the palette, -1 for none
+        int32_t frameWidth;   // 16 x 16 frames use all 256 indices
+        uint8_t colourType;
+        int gap;              // the index that fills the gaps, -1 for RGBA
+    };
+    for (const Case& c : {Case{"OwnTransparentBlack", 200, 16, 3, 200},
+                          Case{"UnusedIndex", -1, 8, 3, 8},
+                          Case{"EveryIndexUsed", -1, 16, 6, -1}}) {
+        SCOPED_TRACE(c.name);
+        TPngPalette palette = Colours();
+        if (c.clearIndex >= 0) {
+            palette.Colours[static_cast<size_t>(c.clearIndex)] = TPngColour{};
+            palette.Alpha[static_cast<size_t>(c.clearIndex)] = 0;
+        }
+        TSpriteSheet sheet;
+        TBitmap frame = MakeBitmap(TPixelFormat::pf8bit, c.frameWidth, 16);
+        for (int32_t y = 0; y < 16; ++y)
+            for (int32_t x = 0; x < c.frameWidth; ++x) frame.ScanLine(y)[x] = static_cast<uint8_t>(y * 16 + x);
+        const In in{0, c.frameWidth, 16, 0, 0, c.frameWidth, 16};
+        sheet.AddFrame("a", 0, Header(in), frame);
+        sheet.AddFrame("b", 1, Header({0, c.frameWidth, 16, 1, 2, 3, 4}), frame);  // gaps beside it
+        const std::optional<TSheetColours> colours = sheet.IndexedColours(palette);
+        ASSERT_EQ(colours.has_value(), c.gap >= 0);
+        if (colours) {
+            EXPECT_EQ(colours->Gap, c.gap);
+            TPngPalette expected = palette;
+            expected.Colours[static_cast<size_t>(c.gap)] = TPngColour{};
+            expected.Alpha[static_cast<size_t>(c.gap)] = 0;
+            EXPECT_TRUE(colours->Palette.Colours == expected.Colours && colours->Palette.Alpha == expected.Alpha);
+        }
+        if (!testing::kHaveSpng) continue;
+        const auto decoded = testing::DecodeWithSpng(sheet.EncodePng(palette));
+        ASSERT_TRUE(decoded);
+        EXPECT_EQ(decoded->colourType, c.colourType);
+        EXPECT_EQ(decoded->rgba, sheet.RenderRgba(palette));
+    }
+}
+
 TEST(SpriteSheet, TakesOnlyEightBitFrames) {
     TSpriteSheet sheet;
     const TBitmap bitmap = MakeBitmap(TPixelFormat::pf24bit, 2, 2);
@@ -345,7 +399,7 @@ TEST(SpriteSheet, FramesPlacedBackByTheJsonGiveTheirBmpPictures) {
     if (!testing::kHaveSpng) GTEST_SKIP() << "libspng not installed: the Qt tests place the frames back";
     const auto decoded = testing::DecodeWithSpng(run.png);
     ASSERT_TRUE(decoded);
-    EXPECT_EQ(decoded->colourType, 6);
+    EXPECT_EQ(decoded->colourType, 3);  // the sprite's colours have a transparent black
     const auto placed = testing::PlaceBack(decoded->rgba, static_cast<int32_t>(decoded->width),
                                            static_cast<int32_t>(decoded->height), json);
     ASSERT_EQ(placed.size(), run.expected.size());

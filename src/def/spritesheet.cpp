@@ -208,7 +208,57 @@ std::vector<uint8_t> TSpriteSheet::RenderRgba(const TPngPalette& palette) const 
     return pixels;
 }
 
+std::optional<TSheetColours> TSpriteSheet::IndexedColours(const TPngPalette& palette) const {
+    // An index that already is transparent black (the background index of
+    // sprites, with the default transparency) fills the gaps as it stands.
+    for (size_t i = 0; i < palette.Colours.size(); ++i)
+        if (palette.Alpha[i] == 0 && palette.Colours[i] == TPngColour{})
+            return TSheetColours{palette, static_cast<uint8_t>(i)};
+    // Otherwise an index no frame uses becomes transparent black.
+    std::array<bool, 256> used{};
+    for (uint8_t index : indices_) used[index] = true;
+    for (size_t i = 0; i < used.size(); ++i) {
+        if (used[i]) continue;
+        TSheetColours colours{palette, static_cast<uint8_t>(i)};
+        colours.Palette.Colours[i] = TPngColour{};
+        colours.Palette.Alpha[i] = 0;
+        return colours;
+    }
+    return std::nullopt;
+}
+
 std::span<const uint8_t> TSpriteSheet::EncodePng(TPngEncoder& encoder, const TPngPalette& palette) const {
+    const std::optional<TSheetColours> indexed = IndexedColours(palette);
+    if (!indexed) return EncodeRgbaPng(encoder, palette);
+    const int32_t height = Height();
+    encoder.Begin(TPngKind::Indexed, Width(), height, &indexed->Palette);
+    const std::span<uint8_t> row = encoder.RowBuffer();
+    // The frames of one layout row share their top; the frames [from, to)
+    // are the current row's (empty frames among them are passed over).
+    const size_t count = frames_.size();
+    size_t from = 0;
+    size_t to = 0;
+    for (int32_t y = 0; y < height; ++y) {
+        while (to < count && frames_[to].Width == 0) ++to;
+        if (to < count && frames_[to].Y == y) {
+            from = to;
+            while (to < count && (frames_[to].Width == 0 || frames_[to].Y == y)) ++to;
+        }
+        std::memset(row.data(), indexed->Gap, row.size());
+        for (size_t f = from; f < to; ++f) {
+            const TSheetFrame& frame = frames_[f];
+            const int32_t line = y - frame.Y;
+            if (frame.Width == 0 || line >= frame.Height) continue;
+            const auto width = static_cast<size_t>(frame.Width);
+            std::memcpy(row.data() + static_cast<size_t>(frame.X),
+                        indices_.data() + pixelStart_[f] + static_cast<size_t>(line) * width, width);
+        }
+        encoder.AddRow(row);
+    }
+    return encoder.Finish();
+}
+
+std::span<const uint8_t> TSpriteSheet::EncodeRgbaPng(TPngEncoder& encoder, const TPngPalette& palette) const {
     std::array<std::array<uint8_t, 4>, 256> colours{};
     for (size_t i = 0; i < colours.size(); ++i) {
         const TPngColour& c = palette.Colours[i];

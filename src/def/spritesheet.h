@@ -1,5 +1,5 @@
 // The sprite sheet: every frame of one sprite trimmed to its frame rectangle
-// and packed into one RGBA picture, one row per group, and the JSON that says
+// and packed into one picture, one row per group, and the JSON that says
 // where each frame lies and where it belongs in the full size, in two
 // flavours: the "JSON array" sheet format that game engines and sprite tools
 // read as an atlas (frames by name), and a "JSON hash" whose frames are keyed
@@ -80,6 +80,13 @@ struct TSheetPlanFrame {
     int32_t Height = 0;
 };
 
+// The colour table of an indexed sheet: the frames' colours, and the index
+// that fills the gaps between frames, transparent black in the table.
+struct TSheetColours {
+    TPngPalette Palette;
+    uint8_t Gap = 0;
+};
+
 // The sheet that frames will make, known before any is drawn.
 struct TSheetPlan {
     int64_t Width = 1;       // the picture, at least 1 x 1 as Width() and Height() give it
@@ -142,10 +149,20 @@ public:
     // red, green, blue, alpha; each frame pixel the colour and alpha of its
     // index in palette, everything else (0, 0, 0, 0).
     std::vector<uint8_t> RenderRgba(const TPngPalette& palette) const;
-    // The picture as an RGBA PNG, made by `encoder` row by row (each row put
+    // The colours of the sheet as an indexed picture: the palette as it
+    // stands when an index of it is transparent black (the gaps take the
+    // first such), else the palette with the first index no frame uses made
+    // transparent black; none when the frames use all 256 indices.
+    std::optional<TSheetColours> IndexedColours(const TPngPalette& palette) const;
+    // The picture as a PNG, made by `encoder` row by row (each row put
     // together from the frames crossing it; no picture is held whole): a view
-    // of the encoder's buffer, good until its next picture.
+    // of the encoder's buffer, good until its next picture. Indexed (colour
+    // type 3) with IndexedColours, a quarter of the RGBA picture's bytes to
+    // compress; RGBA when there are none. Either decodes to RenderRgba's
+    // pixels exactly.
     std::span<const uint8_t> EncodePng(TPngEncoder& encoder, const TPngPalette& palette) const;
+    // The picture as an RGBA PNG (colour type 6) in every case.
+    std::span<const uint8_t> EncodeRgbaPng(TPngEncoder& encoder, const TPngPalette& palette) const;
     // The same with an encoder of its own.
     std::vector<uint8_t> EncodePng(const TPngPalette& palette, const TPngOptions& options = {}) const;
     // Every frame's name in the JSON, as bytes, unique within the sheet: a

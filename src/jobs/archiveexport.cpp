@@ -7,6 +7,7 @@
 #include "jobs/listname.h"
 #include "jobs/outputpath.h"
 #include "jobs/outputwriter.h"
+#include "jobs/settledreporter.h"
 #include "lod/lod.h"
 #include "platform/files.h"
 #include "common/textfile.h"
@@ -66,6 +67,12 @@ RunResult Run(const JobSettings& settings, JobReporter& reporter, uint16_t ListN
     }
     const std::string outputBase = OutputPaths(settings.ExeFolder).RunFolder(baseName);
 
+    // Files are written a step behind (OutputWriter::Settle): what the run
+    // is at changes once the files before are written.
+    OutputWriter& writer = exporter.Writer();
+    const auto setWhere = [&writer, &where](std::string at) {
+        writer.After([&where, at = std::move(at)] { where = at; });
+    };
     RunResult result;
     uint64_t selected = 0;
     const int64_t entries = lod.Count();
@@ -76,7 +83,7 @@ RunResult Run(const JobSettings& settings, JobReporter& reporter, uint16_t ListN
         int64_t index = 0;
         if (listMode) {
             const std::string at = listShown + " line " + std::to_string(pass + 1);
-            where = at;
+            setWhere(at);
             if (list->Eof()) break;
             const std::string line = list->ReadLine();
             std::optional<std::string> cut = CutListName(line, kind.listLetters);
@@ -99,8 +106,8 @@ RunResult Run(const JobSettings& settings, JobReporter& reporter, uint16_t ListN
             index = pass;
         }
         ++selected;
-        where = archive + " entry \"" + name + "\"" +
-                (listMode ? " (" + listShown + " line " + std::to_string(pass + 1) + ")" : "");
+        setWhere(archive + " entry \"" + name + "\"" +
+                 (listMode ? " (" + listShown + " line " + std::to_string(pass + 1) + ")" : ""));
         reporter.ShowProgress(ProgressLine(baseName, pass, entries + (listMode ? 1 : 0), name));
         result.outputs += exporter.Export(lod, index, name, outputBase, reporter);
     }
@@ -114,7 +121,7 @@ RunResult Run(const JobSettings& settings, JobReporter& reporter, uint16_t ListN
                           "), so nothing was exported: check that the key names the right archive");
     }
     if (result.outputs.Written > 0) NoteWritten(reporter, result.outputs.Written, outputBase);
-    where = "the gallery page";
+    setWhere("the gallery page");
     exporter.Finish(reporter);
     return result;
 }
@@ -221,7 +228,8 @@ JobOutcome RunArchiveExport(const JobSettings& settings, JobReporter& reporter, 
     JobOutcome outcome = JobOutcome::Failed;
     std::string where;
     try {
-        const RunResult result = Run(settings, reporter, ListNumber, kind, exporter, where);
+        SettledReporter settled(reporter, exporter.Writer());
+        const RunResult result = Run(settings, settled, ListNumber, kind, exporter, where);
         if (result.end == RunEnd::LodError) {
             caption = std::string(kind.lodErrorCaption);
         } else {
@@ -231,9 +239,15 @@ JobOutcome RunArchiveExport(const JobSettings& settings, JobReporter& reporter, 
     } catch (...) {
         // Errors of ours and foreign ones (std::bad_alloc) alike end the run.
         caption = std::string(kCaptionError);
+        // A file written a step behind that fails came first: its error is the one.
+        const std::exception_ptr error = exporter.Writer().SettleBefore(std::current_exception());
         try {
-            reporter.ExplainFailure(where + ": " + CurrentExceptionMessage());
+            std::rethrow_exception(error);
         } catch (...) {
+            try {
+                reporter.ExplainFailure(where + ": " + CurrentExceptionMessage());
+            } catch (...) {
+            }
         }
     }
     try {

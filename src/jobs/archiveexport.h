@@ -14,6 +14,7 @@
 namespace tovrel {
 
 class TLOD;
+class OutputWriter;
 
 // What one job does with a selected entry.
 class ArchiveEntryExporter {
@@ -29,6 +30,8 @@ public:
     // After the last pass of a run that got through: what the run writes
     // once (the gallery page). Raises when it cannot.
     virtual void Finish(JobReporter& /*reporter*/) {}
+    // The run's output writer.
+    virtual OutputWriter& Writer() = 0;
 };
 
 struct ArchiveJobKind {

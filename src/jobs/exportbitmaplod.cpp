@@ -30,6 +30,7 @@ public:
         const std::string folder = CutOutputFolder(root_, outputBase);
         // One folder takes the whole run: once made, it is not forced again.
         if (folder != madeFolder_) {
+            writer_->Settle();
             if (!ForceFolder(folder, paths_)) {  // skipped before it is even extracted
                 ExplainUnmadeFolder(reporter, folder, 1);
                 return {0, 1};
@@ -41,9 +42,11 @@ public:
         const std::string file = writer_->Paths().File(folder, name, writer_->Extension());
         ImageToBitmap(lod.Buffer, bitmap_);
         writer_->WriteImage(file, bitmap_, paths_);
-        if (GalleryRecorder* gallery = writer_->Gallery())
+        if (GalleryRecorder* gallery = writer_->Gallery()) {
+            writer_->Settle();  // the file is written before the gallery looks it up
             gallery->AddImage(name, folder, file, bitmap_.Width(), bitmap_.Height(),
                               bitmap_.PixelFormat() == TPixelFormat::pf8bit ? 8 : 24, paths_);
+        }
         if (bitmap_.Width() == 0 || bitmap_.Height() == 0)
             reporter.Warn("archive \"" + PathForMessage(lod.FileName) + "\" entry \"" + name + "\": the image is " +
                           std::to_string(bitmap_.Width()) + " x " + std::to_string(bitmap_.Height()) +
@@ -52,6 +55,7 @@ public:
         return {1, 0};
     }
     void Finish(JobReporter& reporter) override { writer_->FinishRun(paths_, reporter); }
+    OutputWriter& Writer() override { return *writer_; }
 
 private:
     const std::string& root_;

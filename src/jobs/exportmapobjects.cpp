@@ -10,6 +10,7 @@
 #include "jobs/archiveexport.h"
 #include "jobs/exportjobs.h"
 #include "jobs/outputwriter.h"
+#include "jobs/settledreporter.h"
 #include "jobs/spriteframes.h"
 #include "lod/lod.h"
 #include "platform/files.h"
@@ -84,30 +85,43 @@ bool Run(const JobSettings& settings, JobReporter& reporter) {
     WarnOfListShapes(settings, reporter);
 
     const std::unique_ptr<OutputWriter> writer = OutputWriter::For(settings);
+    SettledReporter settled(reporter, *writer);
     TBitmap bitmap;             // one bitmap serves every frame of the run
     platform::PathCache paths;  // what the run learnt of the output folders
     OutputCount outputs;
     static const TMapObject kEmptyRecord;
+    // Records the table does not hold count as empty ones (empty name).
+    const auto objectAt = [&settings](uint32_t k) -> const TMapObject& {
+        return k <= settings.MapObjects.size() ? settings.MapObjects[k - 1] : kEmptyRecord;
+    };
+    // The object whose files were given last: files are written a step
+    // behind (OutputWriter::Settle), so a failure to write one names the
+    // object it belongs to.
+    uint32_t current = 1;
     for (uint32_t k = 1; k <= settings.ObjectsCount; ++k) {
-        // Records the table does not hold count as empty ones (empty name).
-        const TMapObject& object = k <= settings.MapObjects.size() ? settings.MapObjects[k - 1] : kEmptyRecord;
-        reporter.ShowProgress("mapobjects " + std::to_string(k) + "/" + std::to_string(settings.ObjectsCount) + " " +
-                              object.Name);
+        const TMapObject& object = objectAt(k);
+        writer->After([&current, k] { current = k; });
+        settled.ShowProgress("mapobjects " + std::to_string(k) + "/" + std::to_string(settings.ObjectsCount) + " " +
+                             object.Name);
         try {
             lod.ExtractFileByName(object.Name);  // the archive lookup uses the name as written
-            WarnOfShortfall(lod, object.Name, reporter);
+            WarnOfShortfall(lod, object.Name, settled);
             TKvDefWrapper sprite(lod.Buffer, HeldBytes(lod));
             const SpriteTarget target = writer->Paths().MapObject(settings.TypeNames[object.TypeNo], object.Name);
             // A folder that cannot be made shows when the first file cannot be created.
             outputs += ExportSpriteFrames(sprite, HeldBytes(lod), object.Name, bitmap, target, UnmadeFolder::FailOnSave, settings,
-                                          *writer, paths, reporter);
+                                          *writer, paths, settled);
         } catch (...) {
-            reporter.ExplainFailure(ObjectFailure(settings, lod, k, object));
-            throw;
+            try {
+                std::rethrow_exception(writer->SettleBefore(std::current_exception()));
+            } catch (...) {
+                reporter.ExplainFailure(ObjectFailure(settings, lod, current, objectAt(current)));
+                throw;
+            }
         }
     }
-    if (outputs.Written > 0) NoteWritten(reporter, outputs.Written, writer->Paths().MapObjectsFolder());
-    writer->FinishRun(paths, reporter);
+    if (outputs.Written > 0) NoteWritten(settled, outputs.Written, writer->Paths().MapObjectsFolder());
+    writer->FinishRun(paths, settled);
     return true;
 }
 

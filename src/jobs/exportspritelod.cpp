@@ -31,6 +31,7 @@ public:
                                   reporter);
     }
     void Finish(JobReporter& reporter) override { writer_->FinishRun(paths_, reporter); }
+    OutputWriter& Writer() override { return *writer_; }
 
 private:
     const JobSettings& settings_;

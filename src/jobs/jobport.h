@@ -75,6 +75,10 @@ struct JobSettings {
     int32_t FrameTime = kDefaultFrameTime;
     // A gallery page (index.html) in the output root after each run.
     bool Gallery = false;
+    // PNG files encoded on a second thread while the job goes on; the files,
+    // their order and every message are those of one thread (false: one
+    // thread does it all, as the tests compare).
+    bool EncodeAhead = true;
     TSpriteAlpha Alpha = DefaultSpriteAlpha();
 };
 

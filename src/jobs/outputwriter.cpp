@@ -9,6 +9,7 @@
 #include "common/kvsysutils.h"
 #include "common/zlibsegments.h"
 #include "def/spritesheet.h"
+#include "jobs/encodeahead.h"
 #include "jobs/gallery.h"
 #include "jobs/outputpath.h"
 #include "jobs/previewanimation.h"
@@ -69,9 +70,13 @@ public:
     }
     void WriteFrame(const std::string& path, const TBitmap& frame, const TPngPalette& colours,
                     platform::PathCache& paths) override {
+        if (EncodesAhead())
+            return WriteAhead(path, paths, false, [&](PictureToEncode& p) { p.CopyFrom(frame, &colours); });
         SaveBytesToFile(path, Png().Encode(frame, colours), paths);
     }
     void WriteImage(const std::string& path, const TBitmap& image, platform::PathCache& paths) override {
+        if (EncodesAhead())
+            return WriteAhead(path, paths, true, [&](PictureToEncode& p) { p.CopyFrom(image, nullptr); });
         ForceFolder(FolderPart(path), paths);
         ClearReadOnly(path, paths);
         SaveBytesToFile(path, Png().Encode(image), paths);
@@ -178,15 +183,105 @@ void OutputPaths::RequireInside(const std::string& path) const {
 OutputWriter::OutputWriter(const std::string& root) : paths_(root) {}
 OutputWriter::~OutputWriter() = default;
 
+std::optional<OutputWriter::PendingFile> OutputWriter::CollectPending() {
+    if (!pending_) return std::nullopt;
+    std::optional<PendingFile> file = std::move(pending_);
+    pending_.reset();
+    try {
+        ahead_->Collect(ready_);
+    } catch (...) {
+        deferred_.clear();
+        throw;
+    }
+    return file;
+}
+
+void OutputWriter::WritePending(const PendingFile& file) {
+    if (file.MakeFolder) {
+        // A folder that cannot be made is not reported here: the save below then fails.
+        ForceFolder(FolderPart(file.Path), *file.Paths);
+        ClearReadOnly(file.Path, *file.Paths);
+    }
+    SaveBytesToFile(file.Path, ready_, *file.Paths);
+    for (const TextBeside& text : file.Beside)
+        SaveBytesToFile(text.Path, std::span(reinterpret_cast<const uint8_t*>(text.Text.data()), text.Text.size()),
+                        *file.Paths);
+}
+
+void OutputWriter::DropPending() noexcept {
+    deferred_.clear();
+    if (!pending_) return;
+    pending_.reset();
+    try {
+        ahead_->Collect(ready_);
+    } catch (...) {
+        // Its error does not count: an earlier one ended the job.
+    }
+}
+
+void OutputWriter::Settle() {
+    std::optional<PendingFile> file = CollectPending();
+    std::vector<std::function<void()>> actions = std::move(deferred_);
+    deferred_.clear();
+    if (file) WritePending(*file);
+    for (const std::function<void()>& action : actions) action();
+}
+
+void OutputWriter::After(std::function<void()> action) {
+    if (pending_)
+        deferred_.push_back(std::move(action));
+    else
+        action();
+}
+
+std::exception_ptr OutputWriter::SettleBefore(std::exception_ptr error) noexcept {
+    try {
+        Settle();
+    } catch (...) {
+        return std::current_exception();
+    }
+    return error;
+}
+
+void OutputWriter::WriteAhead(const std::string& path, platform::PathCache& paths, bool makeFolder,
+                              const std::function<void(PictureToEncode&)>& fill, std::vector<TextBeside> beside) {
+    std::optional<PendingFile> before = CollectPending();
+    std::vector<std::function<void()>> actions = std::move(deferred_);
+    deferred_.clear();
+    // The next picture goes to the thread before the one collected is
+    // written, so that writing it and encoding the next overlap.
+    std::exception_ptr failed;
+    try {
+        if (!ahead_) ahead_ = std::make_unique<EncodeAhead>();
+        fill(ahead_->Next());
+        ahead_->Start();
+        pending_ = PendingFile{path, &paths, makeFolder, std::move(beside)};
+    } catch (...) {
+        failed = std::current_exception();
+    }
+    if (before) {
+        try {
+            WritePending(*before);
+        } catch (...) {
+            DropPending();
+            throw;
+        }
+    }
+    for (const std::function<void()>& action : actions) action();
+    if (failed) std::rethrow_exception(failed);
+}
+
 std::unique_ptr<OutputWriter> OutputWriter::For(const JobSettings& settings) {
     std::unique_ptr<OutputWriter> writer = kOutputFormats[0].MakeWriter(settings.ExeFolder);
     for (const OutputFormatRow& row : kOutputFormats)
         if (row.Format == settings.Format) writer = row.MakeWriter(settings.ExeFolder);
     if (settings.Gallery) writer->gallery_ = std::make_unique<GalleryRecorder>(settings.ExeFolder);
+    writer->encodeAhead_ = settings.EncodeAhead;
     return writer;
 }
 
 void OutputWriter::FinishRun(platform::PathCache& paths, JobReporter& reporter) {
+    Settle();
     if (gallery_) gallery_->Write(paths, reporter);
 }
 
@@ -197,6 +292,7 @@ TPngEncoder& OutputWriter::Png() {
 
 void OutputWriter::WriteSheet(const std::string& path, const TSpriteSheet& sheet, const TPngPalette& colours,
                               platform::PathCache& paths) {
+    Settle();
     SaveBytesToFile(path, sheet.EncodePng(Png(), colours), paths);
 }
 
@@ -231,6 +327,7 @@ void OutputWriter::AddPreviewFrame(const TBitmap& frame) {
 void OutputWriter::WritePreview(const std::string& path, platform::PathCache& paths) {
     if (!preview_) throw EInvalidGraphicOperation("Invalid PNG image");
     paths_.RequireInside(path);
+    Settle();
     SaveBytesToFile(path, preview_->Finish(Png()), paths);
 }
 

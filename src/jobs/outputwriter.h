@@ -10,11 +10,15 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "common/pngencoder.h"
 #include "jobs/jobport.h"
@@ -82,6 +86,8 @@ enum class SharedFile { Sheet, LooseFrame, Preview };
 std::string_view SharedFileText(SharedFile kind);
 
 class PreviewAnimation;
+class EncodeAhead;
+struct PictureToEncode;
 
 class OutputWriter {
 public:
@@ -109,6 +115,24 @@ public:
     // At the end of a run that got through all its entries: writes the
     // gallery page, when there is one. Raises when it cannot be written.
     void FinishRun(platform::PathCache& paths, JobReporter& reporter);
+
+    // PNG files are encoded on a second thread while the job goes on (unless
+    // the settings say otherwise); each is written on the job's thread once
+    // encoded, at the writer's next call or when the job settles. Settle
+    // writes the file being encoded, if any, then does what was put off
+    // behind it (After). A job settles before anything it does outside the
+    // writer that must come after the files before it (a folder made, a file
+    // of its own, a message; a SettledReporter settles for its messages), so
+    // that files, messages and errors come in the order of one thread. Raises
+    // what writing or encoding that file raised; what was put off behind it
+    // is dropped then, as one thread would not have got to it.
+    void Settle();
+    // Does `action` now, or after the file being encoded is written.
+    void After(std::function<void()> action);
+    // In a job's error path, before it reports `error`: settles, and gives
+    // the error of the file being encoded when writing it fails (it came
+    // first), else `error`.
+    std::exception_ptr SettleBefore(std::exception_ptr error) noexcept;
 
     // The files' extension, with its dot.
     virtual std::string_view Extension() const = 0;
@@ -145,8 +169,41 @@ protected:
     // PNG file of the run, made when the first one is written.
     TPngEncoder& Png();
 
+    // Whether files are encoded on the second thread.
+    bool EncodesAhead() const { return encodeAhead_; }
+    // A text file written right after the picture it lies beside.
+    struct TextBeside {
+        std::string Path;
+        std::string Text;
+    };
+    // Writes the file being encoded, then hands the picture that `fill` puts
+    // into its room to the second thread; it is written as `path` (its folder
+    // forced and a read-only file replaced when makeFolder), then the texts
+    // beside it, when settled. Raises what writing the file before raised,
+    // and what `fill` raises.
+    void WriteAhead(const std::string& path, platform::PathCache& paths, bool makeFolder,
+                    const std::function<void(PictureToEncode&)>& fill, std::vector<TextBeside> beside = {});
+
 private:
+    struct PendingFile {
+        std::string Path;
+        platform::PathCache* Paths = nullptr;
+        bool MakeFolder = false;
+        std::vector<TextBeside> Beside;
+    };
+    // Waits for the file being encoded; raises its error, dropping what was put off.
+    std::optional<PendingFile> CollectPending();
+    // Writes a collected file (its bytes in ready_).
+    void WritePending(const PendingFile& file);
+    // Lets the second thread finish the picture it holds, unwritten.
+    void DropPending() noexcept;
+
     OutputPaths paths_;
+    bool encodeAhead_ = false;
+    std::unique_ptr<EncodeAhead> ahead_;              // started for the first file it encodes
+    std::optional<PendingFile> pending_;              // the file it holds
+    std::vector<std::function<void()>> deferred_;     // put off until that file is written
+    std::vector<uint8_t> ready_;                      // the bytes of the file collected last
     std::optional<TPngEncoder> png_;
     std::unordered_map<std::string, SharedFile> shared_;  // by folded path
     std::unique_ptr<PreviewAnimation> preview_;          // made for the first preview

@@ -49,7 +49,7 @@ int64_t ManifestBytes(const TKvDefWrapper& sprite) { return 16384 + int64_t{512}
 
 // The manifest of a sprite whose frames were written into folder as files.
 void WriteManifest(TKvDefWrapper& sprite, const std::string& spriteName, const std::string& folder,
-                   const std::vector<std::string>& files, const JobSettings& settings, const OutputWriter& writer,
+                   const std::vector<std::string>& files, const JobSettings& settings, OutputWriter& writer,
                    platform::PathCache& paths) {
     TSpriteManifest manifest = DescribeSprite(sprite, spriteName);
     manifest.Format = std::string(writer.Extension().substr(1));
@@ -58,6 +58,7 @@ void WriteManifest(TKvDefWrapper& sprite, const std::string& spriteName, const s
     for (TManifestGroup& group : manifest.Groups)
         for (TManifestFrame& frame : group.Frames) frame.File = files.at(f++);
     const std::string text = SpriteManifestJson(manifest);
+    writer.Settle();
     SaveBytesToFile(folder + kSpriteManifestName, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()),
                     paths);
 }
@@ -192,6 +193,7 @@ OutputCount ExportSpriteFrames(TKvDefWrapper& sprite, int64_t heldBytes, const s
     for (int32_t f = 0; f < sprite.FramesCount(); ++f) {
         sprite.ExtractFrame(f, bitmap);
         if (!folderTried) {
+            writer.Settle();
             folderMade = ForceFolder(folder, paths);
             folderTried = true;
             if (!folderMade)
@@ -267,7 +269,10 @@ OutputCount ExportSpriteFrames(TKvDefWrapper& sprite, int64_t heldBytes, const s
 
     if (sheet && folderTried) WriteSheetFiles(*sheet, *colours, spriteName, target, folderMade || policy == UnmadeFolder::FailOnSave,
                                               writer, paths, reporter, count, shown);
-    if (GalleryRecorder* gallery = writer.Gallery()) gallery->AddSprite(shown, shownPreviews, paths);
+    if (GalleryRecorder* gallery = writer.Gallery()) {
+        writer.Settle();  // the files are written before the gallery looks them up
+        gallery->AddSprite(shown, shownPreviews, paths);
+    }
     return count;
 }
 

@@ -214,9 +214,13 @@ TEST_F(ObjectListFiles, UnreadableListIsAnOpenError) {
 // The same refusal from the OS itself, where the file's permissions stop this user.
 TEST_F(ObjectListFiles, ListWithoutReadPermissionIsAnOpenError) {
     testing::WriteFileText(dir_ / "locked.txt", "1\r\n");
-    fs::permissions(dir_ / "locked.txt", fs::perms::none);
-    if (std::ifstream(dir_ / "locked.txt")) GTEST_SKIP() << "permissions do not stop this user";
-    ExpectOpenError(LoadObjectsList, "locked.txt", "Permission denied");
+    // The OS refuses the open as for a file the user may not read (which a
+    // root user, as CI runs, always may).
+    for (auto load : {LoadObjectsList, LoadObjectsTypesList}) {
+        platform::ScopedFault refused({platform::FaultPoint::Open, 0, 1, testing::kAccessDenied});
+        ExpectOpenError(load, "locked.txt", testing::ErrorText(testing::kAccessDenied));
+        EXPECT_EQ(refused.Injected(), 1);
+    }
 }
 
 }  // namespace

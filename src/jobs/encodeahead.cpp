@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "common/bitmap.h"
 #include "common/exceptions.h"
@@ -43,6 +44,18 @@ void PictureToEncode::CopyFrom(const TBitmap& bitmap, const TPngPalette* palette
         std::memcpy(rows_.get() + rowBytes * static_cast<size_t>(y), bitmap.ScanLine(y), rowBytes);
 }
 
+void PictureToEncode::TakeSheet(TSpriteSheet&& sheet, const TPngPalette& colours) {
+    Sheet.emplace(std::move(sheet));
+    Palette = colours;
+}
+
+std::span<const uint8_t> PictureToEncode::Encode(TPngEncoder& encoder) const {
+    if (Sheet) return Sheet->EncodePng(encoder, Palette);
+    const int64_t stride = int64_t{Width} * (Kind == TPngKind::RgbFromBgr ? 3 : 1);
+    return Kind == TPngKind::Indexed ? encoder.EncodeIndexed(Rows(), Width, Height, stride, Palette)
+                                     : encoder.EncodeRgbFromBgr(Rows(), Width, Height, stride);
+}
+
 EncodeAhead::EncodeAhead() : thread_([this] { Work(); }) {}
 
 EncodeAhead::~EncodeAhead() {
@@ -55,54 +68,55 @@ EncodeAhead::~EncodeAhead() {
 }
 
 void EncodeAhead::Start() {
+    ++started_;
+    bool wake = false;
     {
         std::lock_guard lock(mutex_);
-        work_ = true;
-        done_ = false;
+        given_ = started_;
+        wake = threadWaits_;
     }
-    started_ = true;
-    wake_.notify_all();
+    if (wake) wake_.notify_all();
 }
 
-void EncodeAhead::Collect(std::vector<uint8_t>& bytes) {
-    std::unique_lock lock(mutex_);
-    wake_.wait(lock, [this] { return done_; });
-    done_ = false;
-    started_ = false;
-    if (std::exception_ptr error = std::exchange(error_, nullptr)) std::rethrow_exception(error);
-    bytes.swap(bytes_);
+bool EncodeAhead::OldestDone() {
+    std::lock_guard lock(mutex_);
+    return encoded_ > collected_;
+}
+
+void EncodeAhead::CollectOldest(std::vector<uint8_t>& bytes) {
+    {
+        std::unique_lock lock(mutex_);
+        jobWaits_ = true;
+        wake_.wait(lock, [this] { return encoded_ > collected_; });
+        jobWaits_ = false;
+    }
+    Slot& slot = slots_[collected_ % kSlots];
+    ++collected_;
+    if (std::exception_ptr error = std::exchange(slot.Error, nullptr)) std::rethrow_exception(error);
+    bytes.swap(slot.Bytes);
 }
 
 void EncodeAhead::Work() {
     std::unique_lock lock(mutex_);
     for (;;) {
-        wake_.wait(lock, [this] { return work_ || stop_; });
-        if (!work_) return;
+        threadWaits_ = true;
+        wake_.wait(lock, [this] { return encoded_ < given_ || stop_; });
+        threadWaits_ = false;
+        if (encoded_ == given_) return;  // stopped, nothing held
+        Slot& slot = slots_[encoded_ % kSlots];
         lock.unlock();
-        std::exception_ptr error;
         try {
-            PictureToEncode& p = next_;
-            std::span<const uint8_t> file;
-            if (p.Sheet) {
-                file = p.Sheet->EncodePng(encoder_, p.Palette);
-            } else {
-                const int bytesPerPixel = p.Kind == TPngKind::RgbFromBgr ? 3 : 1;
-                const int64_t stride = int64_t{p.Width} * bytesPerPixel;
-                file = p.Kind == TPngKind::Indexed
-                           ? encoder_.EncodeIndexed(p.Rows(), p.Width, p.Height, stride, p.Palette)
-                           : encoder_.EncodeRgbFromBgr(p.Rows(), p.Width, p.Height, stride);
-            }
-            bytes_.assign(file.begin(), file.end());
+            const std::span<const uint8_t> file = slot.Picture.Encode(encoder_);
+            slot.Bytes.assign(file.begin(), file.end());
         } catch (const std::bad_alloc&) {
-            error = std::make_exception_ptr(EOutOfMemory());
+            slot.Error = std::make_exception_ptr(EOutOfMemory());
         } catch (...) {
-            error = std::current_exception();
+            slot.Error = std::current_exception();
         }
+        slot.Picture.Sheet.reset();  // a sheet's memory goes with it
         lock.lock();
-        error_ = error;
-        work_ = false;
-        done_ = true;
-        wake_.notify_all();
+        ++encoded_;
+        if (jobWaits_) wake_.notify_all();
     }
 }
 

@@ -1,10 +1,13 @@
-// A second thread that encodes one PNG picture while the job goes on: the job
-// fills the picture to encode (a copy of its pixels, or a sheet handed over),
-// starts it, and later collects the file's bytes, or the error encoding
-// raised. Only encoding runs there; every file is written, and every message
-// given, on the job's own thread, in the order of one thread.
+// A second thread that encodes PNG pictures while the job goes on: the job
+// fills a slot with the picture to encode (a copy of its pixels, or a sheet
+// handed over), starts it, and later collects, oldest first, each file's
+// bytes or the error encoding raised. Up to kSlots pictures are out at once,
+// so that neither side waits for the other picture by picture. Only encoding
+// runs there; every file is written, and every message given, on the job's
+// own thread, in the order of one thread (OutputWriter).
 #pragma once
 
+#include <array>
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
@@ -22,20 +25,24 @@ namespace tovrel {
 
 class TBitmap;
 
-// What the thread encodes next: a picture's rows, top first and packed, with
-// its palette (indexed only), or a sprite's sheet with its colours.
+// What the thread encodes: a picture's rows, top first and packed, with its
+// palette (indexed only), or a sprite's sheet with its colours.
 struct PictureToEncode {
     TPngKind Kind = TPngKind::Indexed;
     int32_t Width = 0;
     int32_t Height = 0;
-    std::span<const uint8_t> Rows() const { return {rows_.get(), rowBytes_}; }
     TPngPalette Palette;
     std::optional<TSpriteSheet> Sheet;
 
+    std::span<const uint8_t> Rows() const { return {rows_.get(), rowBytes_}; }
     // The bitmap as TPngEncoder::Encode(bitmap, palette) takes it (palette
     // null: the bitmap's own, opaque), its rows copied; raises as Encode does
     // for a bitmap it cannot encode, EOutOfMemory when the copy cannot be had.
     void CopyFrom(const TBitmap& bitmap, const TPngPalette* palette);
+    // The sheet, handed over, to be encoded with these colours.
+    void TakeSheet(TSpriteSheet&& sheet, const TPngPalette& colours);
+    // The PNG file, made by `encoder`: a view of its buffer.
+    std::span<const uint8_t> Encode(TPngEncoder& encoder) const;
 
 private:
     std::unique_ptr<uint8_t[]> rows_;  // kept for the next picture; grown, never zero-filled
@@ -45,35 +52,48 @@ private:
 
 class EncodeAhead {
 public:
+    static constexpr size_t kSlots = 8;
+    // The largest picture (bytes of rows) given to the thread: a slot keeps
+    // what it held, so the slots never hold more than kSlots times this.
+    static constexpr int64_t kLargestPicture = int64_t{2} << 20;
+
     EncodeAhead();
-    ~EncodeAhead();  // waits for a picture being encoded, then ends the thread
+    ~EncodeAhead();  // lets the thread finish what it holds, then ends it
     EncodeAhead(const EncodeAhead&) = delete;
     EncodeAhead& operator=(const EncodeAhead&) = delete;
 
-    // The next picture's room, to fill while the thread is idle (before the
-    // first Start, or after Collect).
-    PictureToEncode& Next() { return next_; }
-    // Starts encoding Next() on the thread.
+    // How many pictures are out (started, not collected); Full when all slots are.
+    size_t Out() const { return started_ - collected_; }
+    bool Full() const { return Out() == kSlots; }
+    // The next free slot's picture, to fill before Start; only when not Full.
+    PictureToEncode& Next() { return slots_[started_ % kSlots].Picture; }
+    // Hands Next() to the thread.
     void Start();
-    // Whether a picture was started and not yet collected.
-    bool Busy() const { return started_; }
-    // Waits for the picture started last and swaps its file's bytes into
-    // `bytes`; raises what encoding it raised. The thread is idle afterwards.
-    void Collect(std::vector<uint8_t>& bytes);
+    // Whether the oldest picture out is encoded (nothing is waited for).
+    bool OldestDone();
+    // Waits for the oldest picture out and swaps its file's bytes into
+    // `bytes`; raises what encoding it raised. Only when Out() > 0.
+    void CollectOldest(std::vector<uint8_t>& bytes);
 
 private:
+    struct Slot {
+        PictureToEncode Picture;
+        std::vector<uint8_t> Bytes;
+        std::exception_ptr Error;
+    };
     void Work();
 
-    PictureToEncode next_;
-    bool started_ = false;  // the job's view: a picture is out
+    std::array<Slot, kSlots> slots_;
+    size_t started_ = 0;    // the job's count; the thread reads its copy below
+    size_t collected_ = 0;  // the job's count
 
     std::mutex mutex_;
     std::condition_variable wake_;
-    bool work_ = false;     // guarded: a picture waits for the thread
-    bool done_ = false;     // guarded: its bytes (or error) are ready
-    bool stop_ = false;     // guarded: the thread is to end
-    std::vector<uint8_t> bytes_;
-    std::exception_ptr error_;
+    size_t given_ = 0;      // guarded: pictures started
+    size_t encoded_ = 0;    // guarded: pictures encoded
+    bool threadWaits_ = false;  // guarded
+    bool jobWaits_ = false;     // guarded
+    bool stop_ = false;         // guarded
     TPngEncoder encoder_;   // the thread's own
     std::thread thread_;    // last: started when everything above is made
 };

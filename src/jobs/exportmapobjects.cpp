@@ -120,6 +120,12 @@ bool Run(const JobSettings& settings, JobReporter& reporter) {
             }
         }
     }
+    try {
+        writer->Settle();  // the last object's files
+    } catch (...) {
+        reporter.ExplainFailure(ObjectFailure(settings, lod, current, objectAt(current)));
+        throw;
+    }
     if (outputs.Written > 0) NoteWritten(settled, outputs.Written, writer->Paths().MapObjectsFolder());
     writer->FinishRun(paths, settled);
     return true;

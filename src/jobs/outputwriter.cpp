@@ -39,6 +39,11 @@ std::string Folded(const std::string& path) {
 // An 8-bit BMP file: file and information headers, 256 colours, rows of whole words.
 int64_t Bmp8Bytes(int64_t width, int64_t height) { return 14 + 40 + 4 * 256 + (width + 3) / 4 * 4 * height; }
 
+// The bytes of a bitmap's rows, as the encoder takes them.
+int64_t RawBytes(const TBitmap& bitmap) {
+    return int64_t{bitmap.Width()} * bitmap.Height() * (bitmap.PixelFormat() == TPixelFormat::pf24bit ? 3 : 1);
+}
+
 class BmpWriter final : public OutputWriter {
 public:
     using OutputWriter::OutputWriter;
@@ -71,12 +76,16 @@ public:
     void WriteFrame(const std::string& path, const TBitmap& frame, const TPngPalette& colours,
                     platform::PathCache& paths) override {
         if (EncodesAhead())
-            return WriteAhead(path, paths, false, [&](PictureToEncode& p) { p.CopyFrom(frame, &colours); });
+            return WriteAhead(
+                path, paths, false, RawBytes(frame), [&](PictureToEncode& p) { p.CopyFrom(frame, &colours); },
+                [&](TPngEncoder& png) { return png.Encode(frame, colours); });
         SaveBytesToFile(path, Png().Encode(frame, colours), paths);
     }
     void WriteImage(const std::string& path, const TBitmap& image, platform::PathCache& paths) override {
         if (EncodesAhead())
-            return WriteAhead(path, paths, true, [&](PictureToEncode& p) { p.CopyFrom(image, nullptr); });
+            return WriteAhead(
+                path, paths, true, RawBytes(image), [&](PictureToEncode& p) { p.CopyFrom(image, nullptr); },
+                [&](TPngEncoder& png) { return png.Encode(image); });
         ForceFolder(FolderPart(path), paths);
         ClearReadOnly(path, paths);
         SaveBytesToFile(path, Png().Encode(image), paths);
@@ -183,55 +192,62 @@ void OutputPaths::RequireInside(const std::string& path) const {
 OutputWriter::OutputWriter(const std::string& root) : paths_(root) {}
 OutputWriter::~OutputWriter() = default;
 
-std::optional<OutputWriter::PendingFile> OutputWriter::CollectPending() {
-    if (!pending_) return std::nullopt;
-    std::optional<PendingFile> file = std::move(pending_);
-    pending_.reset();
-    try {
-        ahead_->Collect(ready_);
-    } catch (...) {
-        deferred_.clear();
-        throw;
-    }
-    return file;
-}
-
-void OutputWriter::WritePending(const PendingFile& file) {
+void OutputWriter::WritePending(const PendingFile& file, std::span<const uint8_t> bytes) {
     if (file.MakeFolder) {
         // A folder that cannot be made is not reported here: the save below then fails.
         ForceFolder(FolderPart(file.Path), *file.Paths);
         ClearReadOnly(file.Path, *file.Paths);
     }
-    SaveBytesToFile(file.Path, ready_, *file.Paths);
+    SaveBytesToFile(file.Path, bytes, *file.Paths);
     for (const TextBeside& text : file.Beside)
         SaveBytesToFile(text.Path, std::span(reinterpret_cast<const uint8_t*>(text.Text.data()), text.Text.size()),
                         *file.Paths);
 }
 
-void OutputWriter::DropPending() noexcept {
-    deferred_.clear();
-    if (!pending_) return;
-    pending_.reset();
-    try {
-        ahead_->Collect(ready_);
-    } catch (...) {
-        // Its error does not count: an earlier one ended the job.
+void OutputWriter::DropQueued() noexcept {
+    queue_.clear();
+    while (ahead_ && ahead_->Out() > 0) {
+        try {
+            ahead_->CollectOldest(ready_);
+        } catch (...) {
+            // Its error does not count: an earlier one ended the job.
+        }
     }
 }
 
-void OutputWriter::Settle() {
-    std::optional<PendingFile> file = CollectPending();
-    std::vector<std::function<void()>> actions = std::move(deferred_);
-    deferred_.clear();
-    if (file) WritePending(*file);
-    for (const std::function<void()>& action : actions) action();
+void OutputWriter::WriteQueued(bool wait) {
+    try {
+        while (!queue_.empty()) {
+            Queued& front = queue_.front();
+            if (!front.File) {
+                const std::function<void()> action = std::move(front.Action);
+                queue_.pop_front();
+                action();
+            } else if (front.OnThread) {
+                if (!wait && !ahead_->OldestDone()) return;
+                ahead_->CollectOldest(ready_);
+                const PendingFile file = std::move(*front.File);
+                queue_.pop_front();
+                WritePending(file, ready_);
+            } else {
+                const Queued done = std::move(front);
+                queue_.pop_front();
+                WritePending(*done.File, done.Bytes);
+            }
+        }
+    } catch (...) {
+        DropQueued();
+        throw;
+    }
 }
 
+void OutputWriter::Settle() { WriteQueued(true); }
+
 void OutputWriter::After(std::function<void()> action) {
-    if (pending_)
-        deferred_.push_back(std::move(action));
-    else
+    if (queue_.empty())
         action();
+    else
+        queue_.push_back(Queued{std::nullopt, false, {}, std::move(action)});
 }
 
 std::exception_ptr OutputWriter::SettleBefore(std::exception_ptr error) noexcept {
@@ -243,32 +259,39 @@ std::exception_ptr OutputWriter::SettleBefore(std::exception_ptr error) noexcept
     return error;
 }
 
-void OutputWriter::WriteAhead(const std::string& path, platform::PathCache& paths, bool makeFolder,
-                              const std::function<void(PictureToEncode&)>& fill, std::vector<TextBeside> beside) {
-    std::optional<PendingFile> before = CollectPending();
-    std::vector<std::function<void()>> actions = std::move(deferred_);
-    deferred_.clear();
-    // The next picture goes to the thread before the one collected is
-    // written, so that writing it and encoding the next overlap.
-    std::exception_ptr failed;
+void OutputWriter::WriteAhead(const std::string& path, platform::PathCache& paths, bool makeFolder, int64_t rawBytes,
+                              const std::function<void(PictureToEncode&)>& fill,
+                              const std::function<std::span<const uint8_t>(TPngEncoder&)>& encodeHere,
+                              std::vector<TextBeside> beside) {
+    PendingFile file{path, &paths, makeFolder, std::move(beside)};
+    if (rawBytes > EncodeAhead::kLargestPicture) {
+        // Too large for a slot: after the files before it, here and now
+        // (the encoder deflates a large picture on both cores itself).
+        Settle();
+        WritePending(file, encodeHere(Png()));
+        return;
+    }
+    WriteQueued(false);  // what is done by now
+    Queued queued{std::move(file), true, {}, {}};
     try {
         if (!ahead_) ahead_ = std::make_unique<EncodeAhead>();
-        fill(ahead_->Next());
-        ahead_->Start();
-        pending_ = PendingFile{path, &paths, makeFolder, std::move(beside)};
-    } catch (...) {
-        failed = std::current_exception();
-    }
-    if (before) {
-        try {
-            WritePending(*before);
-        } catch (...) {
-            DropPending();
-            throw;
+        if (!ahead_->Full()) {
+            fill(ahead_->Next());
+            ahead_->Start();
+        } else {
+            // The thread is behind: this one is encoded here meanwhile.
+            const std::span<const uint8_t> bytes = encodeHere(Png());
+            queued.OnThread = false;
+            queued.Bytes.assign(bytes.begin(), bytes.end());
         }
+    } catch (const std::bad_alloc&) {
+        Settle();  // an earlier failure came first
+        throw EOutOfMemory();
+    } catch (...) {
+        Settle();
+        throw;
     }
-    for (const std::function<void()>& action : actions) action();
-    if (failed) std::rethrow_exception(failed);
+    queue_.push_back(std::move(queued));
 }
 
 std::unique_ptr<OutputWriter> OutputWriter::For(const JobSettings& settings) {
@@ -290,10 +313,14 @@ TPngEncoder& OutputWriter::Png() {
     return *png_;
 }
 
-void OutputWriter::WriteSheet(const std::string& path, const TSpriteSheet& sheet, const TPngPalette& colours,
-                              platform::PathCache& paths) {
-    Settle();
-    SaveBytesToFile(path, sheet.EncodePng(Png(), colours), paths);
+void OutputWriter::WriteSheet(const std::string& path, TSpriteSheet&& sheet, const TPngPalette& colours,
+                              platform::PathCache& paths, std::vector<TextBeside> beside) {
+    PendingFile file{path, &paths, false, std::move(beside)};
+    if (!encodeAhead_) return WritePending(file, sheet.EncodePng(Png(), colours));
+    WriteAhead(
+        path, paths, false, int64_t{sheet.Width()} * sheet.Height(),
+        [&](PictureToEncode& p) { p.TakeSheet(std::move(sheet), colours); },
+        [&](TPngEncoder& png) { return sheet.EncodePng(png, colours); }, std::move(file.Beside));
 }
 
 std::string_view SharedFileText(SharedFile kind) {

@@ -10,10 +10,12 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -148,9 +150,15 @@ public:
     // Writes an image of the bitmap archive (8-bit opaque, or 24-bit), its
     // folder forced and a read-only file of that name replaced.
     virtual void WriteImage(const std::string& path, const TBitmap& image, platform::PathCache& paths) = 0;
-    // Writes a sprite's sheet picture (PNG in every format) as a whole file.
-    void WriteSheet(const std::string& path, const TSpriteSheet& sheet, const TPngPalette& colours,
-                    platform::PathCache& paths);
+    // A text file written right after the picture it lies beside.
+    struct TextBeside {
+        std::string Path;
+        std::string Text;
+    };
+    // Writes a sprite's sheet picture (PNG in every format) as a whole file,
+    // then the texts beside it (its JSON files); the sheet is handed over.
+    void WriteSheet(const std::string& path, TSpriteSheet&& sheet, const TPngPalette& colours,
+                    platform::PathCache& paths, std::vector<TextBeside> beside);
 
     // An animated preview (APNG, indexed, the sprite frames' colours) of one
     // group, in every format: BeginPreview for a canvas of width x height
@@ -171,18 +179,18 @@ protected:
 
     // Whether files are encoded on the second thread.
     bool EncodesAhead() const { return encodeAhead_; }
-    // A text file written right after the picture it lies beside.
-    struct TextBeside {
-        std::string Path;
-        std::string Text;
-    };
-    // Writes the file being encoded, then hands the picture that `fill` puts
-    // into its room to the second thread; it is written as `path` (its folder
-    // forced and a read-only file replaced when makeFolder), then the texts
-    // beside it, when settled. Raises what writing the file before raised,
-    // and what `fill` raises.
-    void WriteAhead(const std::string& path, platform::PathCache& paths, bool makeFolder,
-                    const std::function<void(PictureToEncode&)>& fill, std::vector<TextBeside> beside = {});
+    // A PNG file of a picture of rawBytes bytes of rows: encoded on the
+    // second thread from the picture `fill` puts into its slot, or, when
+    // that thread is behind, here by `encodeHere` (a view of the encoder's
+    // buffer); written as `path` (its folder forced and a read-only file
+    // replaced when makeFolder), then the texts beside it, in turn. A picture
+    // too large for a slot is encoded and written at once, after the files
+    // before it. Raises what writing a file before raised, and what filling
+    // or encoding this one raised, after the files before it are written.
+    void WriteAhead(const std::string& path, platform::PathCache& paths, bool makeFolder, int64_t rawBytes,
+                    const std::function<void(PictureToEncode&)>& fill,
+                    const std::function<std::span<const uint8_t>(TPngEncoder&)>& encodeHere,
+                    std::vector<TextBeside> beside = {});
 
 private:
     struct PendingFile {
@@ -191,21 +199,28 @@ private:
         bool MakeFolder = false;
         std::vector<TextBeside> Beside;
     };
-    // Waits for the file being encoded; raises its error, dropping what was put off.
-    std::optional<PendingFile> CollectPending();
-    // Writes a collected file (its bytes in ready_).
-    void WritePending(const PendingFile& file);
-    // Lets the second thread finish the picture it holds, unwritten.
-    void DropPending() noexcept;
+    // What waits to be done, in order: a file (encoded on the thread, or
+    // here into Bytes), or something put off behind the files before it.
+    struct Queued {
+        std::optional<PendingFile> File;
+        bool OnThread = false;
+        std::vector<uint8_t> Bytes;
+        std::function<void()> Action;
+    };
+    // Writes the files at the front of the queue and does the actions
+    // between them: all of them when `wait`, else those already encoded.
+    void WriteQueued(bool wait);
+    void WritePending(const PendingFile& file, std::span<const uint8_t> bytes);
+    // After a failure: forgets the queue, letting the thread finish what it holds.
+    void DropQueued() noexcept;
 
     OutputPaths paths_;
-    bool encodeAhead_ = false;
-    std::unique_ptr<EncodeAhead> ahead_;              // started for the first file it encodes
-    std::optional<PendingFile> pending_;              // the file it holds
-    std::vector<std::function<void()>> deferred_;     // put off until that file is written
-    std::vector<uint8_t> ready_;                      // the bytes of the file collected last
     std::optional<TPngEncoder> png_;
     std::unordered_map<std::string, SharedFile> shared_;  // by folded path
+    bool encodeAhead_ = false;
+    std::unique_ptr<EncodeAhead> ahead_;                 // started for the first file it encodes
+    std::deque<Queued> queue_;
+    std::vector<uint8_t> ready_;                         // the bytes of the file collected last
     std::unique_ptr<PreviewAnimation> preview_;          // made for the first preview
     std::unique_ptr<GalleryRecorder> gallery_;
 };

@@ -76,7 +76,7 @@ void RecordFrame(GallerySprite& shown, int64_t group, const std::string& path, c
 
 // The sprite's sheet picture and JSON beside its folder, unless its folder
 // was not made (counted) or a frame of this run has either name (warned of).
-void WriteSheetFiles(const TSpriteSheet& sheet, const TPngPalette& colours, const std::string& spriteName,
+void WriteSheetFiles(TSpriteSheet&& sheet, const TPngPalette& colours, const std::string& spriteName,
                      const SpriteTarget& target, bool folderMade, OutputWriter& writer, platform::PathCache& paths,
                      JobReporter& reporter, OutputCount& count, GallerySprite& shown) {
     if (!folderMade) {
@@ -95,14 +95,10 @@ void WriteSheetFiles(const TSpriteSheet& sheet, const TPngPalette& colours, cons
         ++count.NotWritten;
         return;
     }
-    writer.WriteSheet(picture, sheet, colours, paths);
     TSheetMeta meta{"Tovrel", TOVREL_VERSION, FileNamePart(picture), std::nullopt};
     meta.ImageText = platform::FileNameAsUtf8(meta.Image);
-    const std::string text = sheet.Json(meta);
-    SaveBytesToFile(json, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()), paths);
-    const std::string animationText = sheet.AnimationJson(meta);
-    SaveBytesToFile(animations,
-                    std::span(reinterpret_cast<const uint8_t*>(animationText.data()), animationText.size()), paths);
+    std::vector<OutputWriter::TextBeside> beside{{json, sheet.Json(meta)}, {animations, sheet.AnimationJson(meta)}};
+    writer.WriteSheet(picture, std::move(sheet), colours, paths, std::move(beside));
     writer.Record(picture, SharedFile::Sheet);
     writer.Record(json, SharedFile::Sheet);
     writer.Record(animations, SharedFile::Sheet);
@@ -267,7 +263,7 @@ OutputCount ExportSpriteFrames(TKvDefWrapper& sprite, int64_t heldBytes, const s
         ++count.NotWritten;
     }
 
-    if (sheet && folderTried) WriteSheetFiles(*sheet, *colours, spriteName, target, folderMade || policy == UnmadeFolder::FailOnSave,
+    if (sheet && folderTried) WriteSheetFiles(std::move(*sheet), *colours, spriteName, target, folderMade || policy == UnmadeFolder::FailOnSave,
                                               writer, paths, reporter, count, shown);
     if (GalleryRecorder* gallery = writer.Gallery()) {
         writer.Settle();  // the files are written before the gallery looks them up

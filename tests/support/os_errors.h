@@ -21,6 +21,7 @@ inline constexpr int kNotAFolder = 3;        // a file where a folder should be:
 inline constexpr int kIsAFolder = 5;         // ERROR_ACCESS_DENIED: a folder opened as a file
 inline constexpr int kFileExists = 80;       // ERROR_FILE_EXISTS
 inline constexpr int kFileTooLarge = 223;    // ERROR_FILE_TOO_LARGE
+inline constexpr int kAccessDenied = 5;      // ERROR_ACCESS_DENIED
 #else
 inline constexpr int kNoSuchFile = ENOENT;
 inline constexpr int kNoSuchFolder = ENOENT;
@@ -28,6 +29,7 @@ inline constexpr int kNotAFolder = ENOTDIR;
 inline constexpr int kIsAFolder = EISDIR;
 inline constexpr int kFileExists = EEXIST;
 inline constexpr int kFileTooLarge = EFBIG;
+inline constexpr int kAccessDenied = EACCES;
 #endif
 
 // The OS's text for a code, as messages carry it.

@@ -2,7 +2,7 @@
 # Installs what a fresh Debian 12 machine lacks to build and test Tovrel.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-packages=(build-essential cmake pkg-config zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev
+packages=(build-essential cmake pkg-config zlib1g-dev libdeflate-dev libgtest-dev libgmock-dev libbenchmark-dev
           qt6-base-dev xvfb xauth clang libclang-rt-14-dev nlohmann-json3-dev libspng-dev time
           desktop-file-utils appstream man-db)  # the last three check the installation
 # The Windows build: MinGW-w64 with zlib, GoogleTest's sources, and Wine to run it

@@ -1,5 +1,5 @@
 // The segment deflater: streams that inflate back to their input across every
-// segment boundary, the same bytes from one thread as from two and whatever
+// segment boundary and when compressed whole, the same bytes from one thread as from two and whatever
 // the pieces they are given in, within the bound, and a deflater that serves
 // stream after stream.
 #include <gtest/gtest.h>
@@ -44,8 +44,9 @@ Bytes Input(size_t size) {
     return bytes;
 }
 
-Bytes Deflated(const Bytes& input, int level, ZDeflater::Strategy strategy, int threads, size_t piece) {
-    ZSegmentDeflater deflater(level, strategy, threads);
+Bytes Deflated(const Bytes& input, int level, ZDeflater::Strategy strategy, int threads, size_t piece,
+               int wholeLevel = 0) {
+    ZSegmentDeflater deflater(level, strategy, threads, wholeLevel);
     Bytes stream = {0xAA};  // output is appended to what the vector holds
     for (size_t at = 0; at < input.size(); at += piece)
         deflater.Deflate(std::span<const uint8_t>(input).subspan(at, std::min(piece, input.size() - at)), stream);
@@ -55,30 +56,37 @@ Bytes Deflated(const Bytes& input, int level, ZDeflater::Strategy strategy, int 
     return stream;
 }
 
-using SegmentCase = std::tuple<size_t, int, ZDeflater::Strategy>;  // size, level, strategy
+// size, level, strategy, and libdeflate's level for streams compressed whole (0: none)
+using SegmentCase = std::tuple<size_t, int, ZDeflater::Strategy, int>;
 
 class SegmentRoundTrip : public ::testing::TestWithParam<SegmentCase> {};
 
 TEST_P(SegmentRoundTrip, InflatesBackTheSameFromOneThreadAsFromTwo) {
-    const auto [size, level, strategy] = GetParam();
+    const auto [size, level, strategy, wholeLevel] = GetParam();
     const Bytes input = Input(size);
-    const Bytes stream = Deflated(input, level, strategy, 2, size_t{1} << 20);
+    const Bytes stream = Deflated(input, level, strategy, 2, size_t{1} << 20, wholeLevel);
     EXPECT_LE(stream.size(), ZSegmentDeflater::Bound(input.size()));
     EXPECT_EQ(Inflated(stream, input.size()), input);
-    EXPECT_EQ(Deflated(input, level, strategy, 1, size_t{1} << 20), stream) << "one thread";
-    EXPECT_EQ(Deflated(input, level, strategy, 2, 4093), stream) << "pieces of 4093 bytes";
+    EXPECT_EQ(Deflated(input, level, strategy, 1, size_t{1} << 20, wholeLevel), stream) << "one thread";
+    EXPECT_EQ(Deflated(input, level, strategy, 2, 4093, wholeLevel), stream) << "pieces of 4093 bytes";
 }
 
 using S = ZDeflater::Strategy;
 INSTANTIATE_TEST_SUITE_P(
     Cases, SegmentRoundTrip,
-    ::testing::Values(SegmentCase{0, 1, S::Rle}, SegmentCase{1, 1, S::Rle},
-                      SegmentCase{ZSegmentDeflater::kSmallestSplit - 1, 1, S::Rle},
-                      SegmentCase{ZSegmentDeflater::kSmallestSplit, 1, S::Rle}, SegmentCase{2 * kSegment, 1, S::Rle},
-                      SegmentCase{2 * kSegment + 1, 1, S::Rle}, SegmentCase{3 * kSegment - 1, 1, S::Rle},
-                      SegmentCase{5 * kSegment + 70000, 1, S::Rle}, SegmentCase{5 * kSegment + 70000, 1, S::Default},
-                      SegmentCase{3 * kSegment + 9, 6, S::Default}, SegmentCase{3 * kSegment + 9, 0, S::Default},
-                      SegmentCase{3 * kSegment + 9, 1, S::HuffmanOnly}));
+    ::testing::Values(SegmentCase{0, 1, S::Rle, 0}, SegmentCase{1, 1, S::Rle, 0},
+                      SegmentCase{ZSegmentDeflater::kSmallestSplit - 1, 1, S::Rle, 0},
+                      SegmentCase{ZSegmentDeflater::kSmallestSplit, 1, S::Rle, 0}, SegmentCase{2 * kSegment, 1, S::Rle, 0},
+                      SegmentCase{2 * kSegment + 1, 1, S::Rle, 0}, SegmentCase{3 * kSegment - 1, 1, S::Rle, 0},
+                      SegmentCase{5 * kSegment + 70000, 1, S::Rle, 0}, SegmentCase{5 * kSegment + 70000, 1, S::Default, 0},
+                      SegmentCase{3 * kSegment + 9, 6, S::Default, 0}, SegmentCase{3 * kSegment + 9, 0, S::Default, 0},
+                      SegmentCase{3 * kSegment + 9, 1, S::HuffmanOnly, 0},
+                      // Whole streams where libdeflate is built in (zlib's segments otherwise), and
+                      // streams past the stage, which go to zlib's segments either way.
+                      SegmentCase{0, 1, S::Rle, 3}, SegmentCase{1, 1, S::Rle, 3},
+                      SegmentCase{ZSegmentDeflater::kSmallestSplit, 1, S::Rle, 3}, SegmentCase{2 * kSegment, 1, S::Rle, 3},
+                      SegmentCase{2 * kSegment + 1, 1, S::Rle, 12}, SegmentCase{3 * kSegment - 1, 1, S::Rle, 1},
+                      SegmentCase{5 * kSegment + 70000, 1, S::Rle, 3}));
 
 // Matches reach back across a segment's start: a stream of one pattern
 // repeated compresses about as well cut into segments as whole (without the
@@ -95,16 +103,18 @@ TEST(SegmentDeflater, SegmentsSeeTheBytesBeforeThem) {
 }
 
 TEST(SegmentDeflater, ServesStreamAfterStreamAndRefusesOversizedRoom) {
-    ZSegmentDeflater deflater(1, S::Rle);
-    for (const size_t size : {3 * kSegment, size_t{10}, 2 * kSegment + 5}) {
-        const Bytes input = Input(size);
-        Bytes stream;
-        deflater.Deflate(input, stream);
-        deflater.Finish(stream);
-        EXPECT_EQ(Inflated(stream, input.size()), input) << size;
+    for (const int wholeLevel : {0, 3}) {
+        ZSegmentDeflater deflater(1, S::Rle, 2, wholeLevel);
+        for (const size_t size : {3 * kSegment, size_t{10}, 2 * kSegment + 5, 7 * kSegment, size_t{0}, kSegment}) {
+            const Bytes input = Input(size);
+            Bytes stream;
+            deflater.Deflate(input, stream);
+            deflater.Finish(stream);
+            EXPECT_EQ(Inflated(stream, input.size()), input) << size << ", whole level " << wholeLevel;
+        }
+        Bytes out;
+        EXPECT_THROW(deflater.Room(kSegment + 1, out), ECompressionError);
     }
-    Bytes out;
-    EXPECT_THROW(deflater.Room(kSegment + 1, out), ECompressionError);
 }
 
 }  // namespace

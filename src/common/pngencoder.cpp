@@ -90,23 +90,29 @@ void WritePalette(std::vector<uint8_t>& out, const TPngPalette& palette) {
     EndChunk(out, alpha);
 }
 
+constexpr int kRunsWholeLevel = 3;
+
 struct ZlibSettings {
     int level;
     ZDeflater::Strategy strategy;
+    int wholeLevel;  // libdeflate's, for pictures compressed whole; 0: zlib alone
 };
 
 ZlibSettings SettingsOf(TPngCompression compression) {
     using S = ZDeflater::Strategy;
     switch (compression) {
-        case TPngCompression::Stored: return {0, S::Default};
-        case TPngCompression::Runs: return {1, S::Rle};  // the level only has to be above 0
-        case TPngCompression::Default: return {6, S::Default};
-        case TPngCompression::Best: return {9, S::Default};
-        case TPngCompression::HuffmanOnly: return {1, S::HuffmanOnly};
-        case TPngCompression::Fast: return {1, S::Default};
-        case TPngCompression::FastFiltered: return {1, S::Filtered};
+        case TPngCompression::Stored: return {0, S::Default, 0};
+        // zlib: the level only has to be above 0. libdeflate: measured on
+        // the realistic installation (BENCHMARKS.md), level 3 takes about
+        // Z_RLE's time for files a fifth smaller.
+        case TPngCompression::Runs: return {1, S::Rle, kRunsWholeLevel};
+        case TPngCompression::Default: return {6, S::Default, 6};
+        case TPngCompression::Best: return {9, S::Default, 9};
+        case TPngCompression::HuffmanOnly: return {1, S::HuffmanOnly, 0};
+        case TPngCompression::Fast: return {1, S::Default, 1};
+        case TPngCompression::FastFiltered: return {1, S::Filtered, 1};
     }
-    return {6, S::Default};
+    return {6, S::Default, 6};
 }
 
 uint8_t Paeth(uint8_t a, uint8_t b, uint8_t c) {
@@ -186,7 +192,8 @@ std::vector<uint8_t> Copy(std::span<const uint8_t> bytes) {
 struct TPngEncoder::State {
     explicit State(const TPngOptions& o)
         : options(o),
-          deflater(SettingsOf(o.Compression).level, SettingsOf(o.Compression).strategy, o.Threads) {}
+          deflater(SettingsOf(o.Compression).level, SettingsOf(o.Compression).strategy, o.Threads,
+                   SettingsOf(o.Compression).wholeLevel) {}
 
     TPngOptions options;
     ZSegmentDeflater deflater;     // reset per picture

@@ -2,11 +2,15 @@
 
 #define ZLIB_CONST
 #include <zlib.h>
+#ifdef TOVREL_HAVE_LIBDEFLATE
+#include <libdeflate.h>
+#endif
 
 #include <algorithm>
 #include <condition_variable>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <thread>
@@ -106,6 +110,42 @@ struct Piece {
 
 }  // namespace
 
+#ifdef TOVREL_HAVE_LIBDEFLATE
+// libdeflate's compressor and a room for its output, kept from stream to stream.
+class WholeDeflater {
+public:
+    explicit WholeDeflater(int level) : compressor_(libdeflate_alloc_compressor(level)) {
+        if (!compressor_) throw EOutOfMemory();
+    }
+    ~WholeDeflater() { libdeflate_free_compressor(compressor_); }
+    WholeDeflater(const WholeDeflater&) = delete;
+    WholeDeflater& operator=(const WholeDeflater&) = delete;
+
+    // The zlib stream of the bytes, appended to out.
+    void Compress(std::span<const uint8_t> bytes, std::vector<uint8_t>& out) {
+        const size_t bound = libdeflate_zlib_compress_bound(compressor_, bytes.size());
+        if (bound > capacity_) {
+            room_.reset();
+            capacity_ = 0;
+            try {
+                room_ = std::make_unique_for_overwrite<uint8_t[]>(bound);
+            } catch (const std::bad_alloc&) {
+                throw EOutOfMemory();
+            }
+            capacity_ = bound;
+        }
+        const size_t made = libdeflate_zlib_compress(compressor_, bytes.data(), bytes.size(), room_.get(), capacity_);
+        if (made == 0) throw ECompressionError();
+        Append(out, std::span<const uint8_t>(room_.get(), made));
+    }
+
+private:
+    libdeflate_compressor* compressor_;
+    std::unique_ptr<uint8_t[]> room_;
+    size_t capacity_ = 0;
+};
+#endif
+
 struct ZSegmentDeflater::State {
     State(int lvl, ZDeflater::Strategy strategy, int threads)
         : level(lvl),
@@ -125,6 +165,9 @@ struct ZSegmentDeflater::State {
     }
 
     int level;
+#ifdef TOVREL_HAVE_LIBDEFLATE
+    std::unique_ptr<WholeDeflater> whole;  // none: zlib does all
+#endif
     size_t dictionaryBytes;
     bool twoThreads;
     Piece first;
@@ -252,13 +295,17 @@ void ZSegmentDeflater::State::DeflateStaged(size_t bytes, bool last, std::vector
     filled -= bytes;
 }
 
-ZSegmentDeflater::ZSegmentDeflater(int level, ZDeflater::Strategy strategy, int threads) {
+ZSegmentDeflater::ZSegmentDeflater(int level, ZDeflater::Strategy strategy, int threads, int wholeLevel) {
     try {
         state_ = std::make_unique<State>(level, strategy, threads);
         state_->stage.resize(kWindowBytes + 3 * kSegmentBytes);
+#ifdef TOVREL_HAVE_LIBDEFLATE
+        if (wholeLevel >= 1 && wholeLevel <= 12) state_->whole = std::make_unique<WholeDeflater>(wholeLevel);
+#endif
     } catch (const std::bad_alloc&) {
         throw EOutOfMemory();
     }
+    (void)wholeLevel;
 }
 
 ZSegmentDeflater::~ZSegmentDeflater() = default;
@@ -293,6 +340,15 @@ void ZSegmentDeflater::Deflate(std::span<const uint8_t> bytes, std::vector<uint8
 
 void ZSegmentDeflater::Finish(std::vector<uint8_t>& out) {
     State& s = *state_;
+#ifdef TOVREL_HAVE_LIBDEFLATE
+    if (s.whole && !s.begun && s.filled <= 2 * kSegmentBytes) {
+        // A stream of at most two segments lies whole in the stage (Room
+        // deflates only past them), whatever pieces it came in.
+        s.whole->Compress(std::span<const uint8_t>(s.stage.data() + s.kept, s.filled), out);
+        Reset();
+        return;
+    }
+#endif
     if (s.filled > 2 * kSegmentBytes) s.DeflateStaged(2 * kSegmentBytes, false, out);
     s.DeflateStaged(s.filled, true, out);
     try {

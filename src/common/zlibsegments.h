@@ -5,7 +5,8 @@
 // as its dictionary, and the Adler-32 sums of the segments combined. The
 // stream is the same whichever number of threads makes it: only the bytes
 // given decide where the segments are cut. Pictures of less than two small
-// segments are one segment, deflated on the calling thread alone.
+// segments are one segment, deflated on the calling thread alone; or, with
+// libdeflate, one whole stream of its own.
 #pragma once
 
 #include <cstdint>
@@ -26,9 +27,12 @@ public:
 
     // level 1 to 9 (0 stores), strategy as zlib's; threads 1 or 2 (2 only
     // when the machine has two cores, so that the second never waits for
-    // the first). Raises ECompressionError when zlib refuses the settings,
-    // EOutOfMemory when the memory cannot be had.
-    ZSegmentDeflater(int level, ZDeflater::Strategy strategy, int threads = 2);
+    // the first). wholeLevel 1 to 12: a stream of at most two segments
+    // (512 KiB: every sprite frame, most images and sheets) is compressed whole by libdeflate at that level instead, in about
+    // zlib's time and smaller, where the build has libdeflate; 0, or without
+    // it, zlib does all. Raises ECompressionError when zlib refuses the
+    // settings, EOutOfMemory when the memory cannot be had.
+    ZSegmentDeflater(int level, ZDeflater::Strategy strategy, int threads = 2, int wholeLevel = 0);
     ~ZSegmentDeflater();
     ZSegmentDeflater(const ZSegmentDeflater&) = delete;
     ZSegmentDeflater& operator=(const ZSegmentDeflater&) = delete;

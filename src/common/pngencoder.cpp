@@ -90,7 +90,7 @@ void WritePalette(std::vector<uint8_t>& out, const TPngPalette& palette) {
     EndChunk(out, alpha);
 }
 
-constexpr int kRunsWholeLevel = 3;
+constexpr int kRunsWholeLevel = 2;
 
 struct ZlibSettings {
     int level;
@@ -103,8 +103,8 @@ ZlibSettings SettingsOf(TPngCompression compression) {
     switch (compression) {
         case TPngCompression::Stored: return {0, S::Default, 0};
         // zlib: the level only has to be above 0. libdeflate: measured on
-        // the realistic installation (BENCHMARKS.md), level 3 takes about
-        // Z_RLE's time for files a fifth smaller.
+        // the realistic installation's frames and sheets (BENCHMARKS.md),
+        // level 2 takes Z_RLE's time for a third less.
         case TPngCompression::Runs: return {1, S::Rle, kRunsWholeLevel};
         case TPngCompression::Default: return {6, S::Default, 6};
         case TPngCompression::Best: return {9, S::Default, 9};

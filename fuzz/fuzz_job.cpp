@@ -4,12 +4,15 @@
 // before and is read as 0 to keep old inputs meaning what they meant), bit 2
 // PNG files in place of BMP files, bit 3 sprite sheets, bit 4 a transparency
 // table that keeps some special colours opaque, bit 5 animated previews (bits
-// 6-7 their frame time). The rest is the archive file.
+// 6-7 their frame time). The rest is the archive file. TOVREL_FUZZ_JOB_SET=N
+// (a number) sets N's bits in every first byte, so that a campaign keeps
+// them on (12: PNG files and sheets, whatever the input says).
 // Nothing may appear, change or vanish anywhere in the scratch tree but below
 // the output root, and no job may raise anything but the program's own errors.
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -96,7 +99,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fs::remove_all(base);
     fs::create_directories(base / "game" / "data");
     fs::create_directories(out);
-    const Choice choice = ChoiceOf(data[0]);
+    static const uint8_t forced = [] {
+        const char* set = std::getenv("TOVREL_FUZZ_JOB_SET");
+        return set ? static_cast<uint8_t>(std::strtoul(set, nullptr, 0)) : uint8_t{0};
+    }();
+    const Choice choice = ChoiceOf(data[0] | forced);
     tovrel::fuzz::WriteInput(base / "game" / "data" / (choice.job == 1 ? "h3bitmap.lod" : "h3sprite.lod"), data + 1,
                              size - 1);
 

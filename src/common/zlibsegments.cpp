@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "common/exceptions.h"
+#include "common/rawbytes.h"
 
 namespace tovrel {
 namespace {
@@ -123,26 +124,20 @@ public:
 
     // The zlib stream of the bytes, appended to out.
     void Compress(std::span<const uint8_t> bytes, std::vector<uint8_t>& out) {
-        const size_t bound = libdeflate_zlib_compress_bound(compressor_, bytes.size());
-        if (bound > capacity_) {
-            room_.reset();
-            capacity_ = 0;
-            try {
-                room_ = std::make_unique_for_overwrite<uint8_t[]>(bound);
-            } catch (const std::bad_alloc&) {
-                throw EOutOfMemory();
-            }
-            capacity_ = bound;
+        try {
+            room_.Resize(libdeflate_zlib_compress_bound(compressor_, bytes.size()));
+        } catch (const std::bad_alloc&) {
+            throw EOutOfMemory();
         }
-        const size_t made = libdeflate_zlib_compress(compressor_, bytes.data(), bytes.size(), room_.get(), capacity_);
+        const size_t made =
+            libdeflate_zlib_compress(compressor_, bytes.data(), bytes.size(), room_.Data(), room_.Size());
         if (made == 0) throw ECompressionError();
-        Append(out, std::span<const uint8_t>(room_.get(), made));
+        Append(out, std::span<const uint8_t>(room_.Data(), made));
     }
 
 private:
     libdeflate_compressor* compressor_;
-    std::unique_ptr<uint8_t[]> room_;
-    size_t capacity_ = 0;
+    RawBytes room_;  // kept from stream to stream
 };
 #endif
 

@@ -227,11 +227,9 @@ std::optional<TSheetColours> TSpriteSheet::IndexedColours(const TPngPalette& pal
     return std::nullopt;
 }
 
-std::span<const uint8_t> TSpriteSheet::EncodePng(TPngEncoder& encoder, const TPngPalette& palette) const {
-    const std::optional<TSheetColours> indexed = IndexedColours(palette);
-    if (!indexed) return EncodeRgbaPng(encoder, palette);
+template <class Gap, class Line>
+std::span<const uint8_t> TSpriteSheet::EncodeRows(TPngEncoder& encoder, Gap fillGaps, Line drawLine) const {
     const int32_t height = Height();
-    encoder.Begin(TPngKind::Indexed, Width(), height, &indexed->Palette);
     const std::span<uint8_t> row = encoder.RowBuffer();
     // The frames of one layout row share their top; the frames [from, to)
     // are the current row's (empty frames among them are passed over).
@@ -244,18 +242,31 @@ std::span<const uint8_t> TSpriteSheet::EncodePng(TPngEncoder& encoder, const TPn
             from = to;
             while (to < count && (frames_[to].Width == 0 || frames_[to].Y == y)) ++to;
         }
-        std::memset(row.data(), indexed->Gap, row.size());
+        fillGaps(row);
         for (size_t f = from; f < to; ++f) {
             const TSheetFrame& frame = frames_[f];
             const int32_t line = y - frame.Y;
             if (frame.Width == 0 || line >= frame.Height) continue;
             const auto width = static_cast<size_t>(frame.Width);
-            std::memcpy(row.data() + static_cast<size_t>(frame.X),
-                        indices_.data() + pixelStart_[f] + static_cast<size_t>(line) * width, width);
+            drawLine(row, static_cast<size_t>(frame.X),
+                     std::span<const uint8_t>(indices_.data() + pixelStart_[f] + static_cast<size_t>(line) * width,
+                                              width));
         }
         encoder.AddRow(row);
     }
     return encoder.Finish();
+}
+
+std::span<const uint8_t> TSpriteSheet::EncodePng(TPngEncoder& encoder, const TPngPalette& palette) const {
+    const std::optional<TSheetColours> indexed = IndexedColours(palette);
+    if (!indexed) return EncodeRgbaPng(encoder, palette);
+    encoder.Begin(TPngKind::Indexed, Width(), Height(), &indexed->Palette);
+    const uint8_t gap = indexed->Gap;
+    return EncodeRows(
+        encoder, [gap](std::span<uint8_t> row) { std::memset(row.data(), gap, row.size()); },
+        [](std::span<uint8_t> row, size_t x, std::span<const uint8_t> indices) {
+            std::memcpy(row.data() + x, indices.data(), indices.size());
+        });
 }
 
 std::span<const uint8_t> TSpriteSheet::EncodeRgbaPng(TPngEncoder& encoder, const TPngPalette& palette) const {
@@ -264,32 +275,16 @@ std::span<const uint8_t> TSpriteSheet::EncodeRgbaPng(TPngEncoder& encoder, const
         const TPngColour& c = palette.Colours[i];
         colours[i] = {c.Red, c.Green, c.Blue, palette.Alpha[i]};
     }
-    const int32_t height = Height();
-    encoder.Begin(TPngKind::Rgba, Width(), height);
-    const std::span<uint8_t> row = encoder.RowBuffer();
-    // The frames of one layout row share their top; the frames [from, to)
-    // are the current row's (empty frames among them are passed over).
-    const size_t count = frames_.size();
-    size_t from = 0;
-    size_t to = 0;
-    for (int32_t y = 0; y < height; ++y) {
-        while (to < count && frames_[to].Width == 0) ++to;
-        if (to < count && frames_[to].Y == y) {
-            from = to;
-            while (to < count && (frames_[to].Width == 0 || frames_[to].Y == y)) ++to;
-        }
-        std::memset(row.data(), 0, row.size());  // gaps stay transparent black
-        for (size_t f = from; f < to; ++f) {
-            const TSheetFrame& frame = frames_[f];
-            const int32_t line = y - frame.Y;
-            if (frame.Width == 0 || line >= frame.Height) continue;
-            const uint8_t* index = indices_.data() + pixelStart_[f] + static_cast<size_t>(line) * static_cast<size_t>(frame.Width);
-            uint8_t* out = row.data() + static_cast<size_t>(frame.X) * 4;
-            for (int32_t x = 0; x < frame.Width; ++x, out += 4) std::memcpy(out, colours[index[x]].data(), 4);
-        }
-        encoder.AddRow(row);
-    }
-    return encoder.Finish();
+    encoder.Begin(TPngKind::Rgba, Width(), Height());
+    return EncodeRows(
+        encoder, [](std::span<uint8_t> row) { std::memset(row.data(), 0, row.size()); },  // transparent black
+        [&colours](std::span<uint8_t> row, size_t x, std::span<const uint8_t> indices) {
+            uint8_t* out = row.data() + x * 4;
+            for (uint8_t index : indices) {
+                std::memcpy(out, colours[index].data(), 4);
+                out += 4;
+            }
+        });
 }
 
 std::vector<uint8_t> TSpriteSheet::EncodePng(const TPngPalette& palette, const TPngOptions& options) const {

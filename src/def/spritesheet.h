@@ -183,6 +183,12 @@ public:
     std::string AnimationJson(const TSheetMeta& meta) const;
 
 private:
+    // The picture row by row into the begun `encoder`: each row filled by
+    // fillGaps(row), then drawLine(row, x, indices) for each frame line
+    // crossing it (x in pixels); then Finish.
+    template <class Gap, class Line>
+    std::span<const uint8_t> EncodeRows(TPngEncoder& encoder, Gap fillGaps, Line drawLine) const;
+
     // The packing rule, one frame after the other; Plan and AddFrame share it.
     struct Packer {
         int64_t width = 0;     // of the packed frames

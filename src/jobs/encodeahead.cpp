@@ -24,24 +24,18 @@ void PictureToEncode::CopyFrom(const TBitmap& bitmap, const TPngPalette* palette
     Height = empty ? 1 : bitmap.Height();
     const size_t rowBytes = static_cast<size_t>(Width) * static_cast<size_t>(bytesPerPixel);
     const size_t total = rowBytes * static_cast<size_t>(Height);
-    if (total > capacity_) {
-        rows_.reset();
-        capacity_ = 0;
-        try {
-            rows_ = std::make_unique_for_overwrite<uint8_t[]>(total);
-        } catch (const std::bad_alloc&) {
-            rowBytes_ = 0;
-            throw EOutOfMemory();
-        }
-        capacity_ = total;
+    try {
+        rows_.Resize(total);
+    } catch (const std::bad_alloc&) {
+        rows_.Release();
+        throw EOutOfMemory();
     }
-    rowBytes_ = total;
     if (empty) {
-        std::memset(rows_.get(), 0, total);
+        std::memset(rows_.Data(), 0, total);
         return;
     }
     for (int32_t y = 0; y < Height; ++y)
-        std::memcpy(rows_.get() + rowBytes * static_cast<size_t>(y), bitmap.ScanLine(y), rowBytes);
+        std::memcpy(rows_.Data() + rowBytes * static_cast<size_t>(y), bitmap.ScanLine(y), rowBytes);
 }
 
 void PictureToEncode::TakeSheet(TSpriteSheet&& sheet, const TPngPalette& colours) {

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "common/pngencoder.h"
+#include "common/rawbytes.h"
 #include "def/spritesheet.h"
 
 namespace tovrel {
@@ -34,7 +35,7 @@ struct PictureToEncode {
     TPngPalette Palette;
     std::optional<TSpriteSheet> Sheet;
 
-    std::span<const uint8_t> Rows() const { return {rows_.get(), rowBytes_}; }
+    std::span<const uint8_t> Rows() const { return {rows_.Data(), rows_.Size()}; }
     // The bitmap as TPngEncoder::Encode(bitmap, palette) takes it (palette
     // null: the bitmap's own, opaque), its rows copied; raises as Encode does
     // for a bitmap it cannot encode, EOutOfMemory when the copy cannot be had.
@@ -45,9 +46,7 @@ struct PictureToEncode {
     std::span<const uint8_t> Encode(TPngEncoder& encoder) const;
 
 private:
-    std::unique_ptr<uint8_t[]> rows_;  // kept for the next picture; grown, never zero-filled
-    size_t rowBytes_ = 0;
-    size_t capacity_ = 0;
+    RawBytes rows_;  // kept for the next picture; grown, never zero-filled
 };
 
 class EncodeAhead {

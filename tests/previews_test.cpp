@@ -273,12 +273,7 @@ protected:
 
 TEST_P(PreviewSettings, WriteWhatTheKeysAndOptionSay) {
     const SettingCase& c = GetParam();
-    tt::WriteFileText(dir / "run/Tovrel.ini", "[options]\r\nh3path=game\r\nspritelod=h3sprite.lod\r\n"
-                                              "objectslist=objects.txt\r\n" + c.keys);
-    Strings args{"--quiet", "--root", dir / "root"};
-    args.insert(args.end(), c.args.begin(), c.args.end());
-    args.push_back("WholeH3spritelod");
-    const tt::ShellRun r = tt::RunCli(dir / "run", args, dir / "scratch/");
+    const tt::ShellRun r = tt::RunSpriteArchiveJob(dir, c.keys, c.args);
     EXPECT_EQ(r.status, c.status) << r.out << r.err;
     EXPECT_EQ(r.err, c.errorLine);
     const std::string preview = dir / "root/h3sprite/a0-0.png";

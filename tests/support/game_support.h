@@ -136,6 +136,20 @@ inline ShellRun RunShell(const std::string& cwd, const std::string& command, con
 inline ShellRun RunCli(const std::string& cwd, const std::vector<std::string>& args, const std::string& scratch) {
     return RunProgram(cwd, TOVREL_CLI_PATH, args, scratch);
 }
+
+// The sprite archive job run by tovrel-cli --quiet in dir/run (its archive
+// game/data/h3sprite.lod and objects.txt written there before), with a
+// Tovrel.ini naming them and holding `keys` (lines ending in CR LF), these
+// options, output root dir/root, scratch folder dir/scratch/.
+inline ShellRun RunSpriteArchiveJob(const TempDir& dir, const std::string& keys,
+                                    const std::vector<std::string>& options) {
+    WriteFileText(dir / "run/Tovrel.ini", "[options]\r\nh3path=game\r\nspritelod=h3sprite.lod\r\n"
+                                          "objectslist=objects.txt\r\n" + keys);
+    std::vector<std::string> args{"--quiet", "--root", dir / "root"};
+    args.insert(args.end(), options.begin(), options.end());
+    args.push_back("WholeH3spritelod");
+    return RunCli(dir / "run", args, dir / "scratch/");
+}
 #endif
 
 }  // namespace tovrel::testing

@@ -7,7 +7,9 @@
 # also times each job writing PNG files, and PNG files with sprite sheets,
 # against the same job writing BMP (the three runs one after the other, REPS
 # times), and compares the PNG files' size with what optipng -o2 makes of them
-# (a sample of each job's files; optipng is installed when missing). The
+# (a sample of each job's files; optipng is installed when missing), and
+# times each job's PNG files encoded on one thread against two
+# (tovrel-twocores). The
 # sprite archive and map objects jobs are also timed writing animated previews
 # (--previews) against the same job without them. The set
 # gallery times each realistic job with --gallery against the same job
@@ -45,6 +47,7 @@ CLI=""
 OUT="$REPO/BENCHMARKS.md"
 KEEP=0
 PNG=1
+TWOCORES=""
 PREVIEWS=1
 SAMPLE=300
 while [ $# -gt 0 ]; do
@@ -72,7 +75,7 @@ if [ "$PNG" = 1 ] && ! command -v optipng >/dev/null; then
 fi
 BUILD="$REPO/build-bench"
 cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DTOVREL_BUILD_TESTS=OFF -DTOVREL_BUILD_WINDOW=OFF >/dev/null
-cmake --build "$BUILD" -j"$(nproc)" --target tovrel-cli tovrel-mkbench tovrel-floor >/dev/null
+cmake --build "$BUILD" -j"$(nproc)" --target tovrel-cli tovrel-mkbench tovrel-floor tovrel-twocores >/dev/null
 [ -n "$CLI" ] || CLI="$BUILD/frontends/cli/tovrel-cli"
 MKBENCH="$BUILD/tools/tovrel-mkbench"
 FLOOR="$BUILD/bench/tovrel-floor"
@@ -257,6 +260,9 @@ if wanted realistic; then
     format_job realistic WholeH3spritelod h3sprite "sprite archive"
     format_job realistic WholeH3bitmaplod h3bitmap "bitmap archive"
     format_job realistic Mapobjects mapobjects "map objects"
+    # The second core's gain, each job run in one process (tovrel-twocores).
+    TWOCORES=$("$BUILD/bench/tovrel-twocores" "$DATA/realistic" "$REPS")
+    echo "$TWOCORES" >&2
   fi
   if [ "$PREVIEWS" = 1 ]; then
     previews_job realistic WholeH3spritelod h3sprite "sprite archive"
@@ -422,6 +428,14 @@ if [ ${#FROWS[@]} -gt 0 ]; then
         printf "| %s | %.2f | %.2f | %.2f | %.2f | %.2f | %d / %d / %d | %d, %.1f | %d, %.1f |\n",
           l, b / 1000, p / 1000, (b > 0 ? p / b : 0), s / 1000, (b > 0 ? s / b : 0), rb, rp, rs, fp, bp / 1e6, fs, bs / 1e6 }'
     done
+    if [ -n "${TWOCORES:-}" ]; then
+      echo
+      echo "The second core (\`tovrel-twocores\`): each job in one process, every PNG file encoded on the"
+      echo "job's own thread against PNG files encoded ahead on a second thread (the default), one after the"
+      echo "other, $REPS times, the fastest of each kept."
+      echo
+      echo "$TWOCORES"
+    fi
     if [ ${#SROWS[@]} -gt 0 ]; then
       echo
       echo "Size against \`optipng -o2\` (Debian's optipng $(optipng -v 2>/dev/null | head -n 1 | awk '{ print $3 }')) of copies of the same files: every k-th file"

@@ -217,6 +217,7 @@ const writers::LodWriterEntry kAbcde{"abcde.def", OneFrameSprite("f.pcx"), false
 const writers::LodWriterEntry kAbcde0{"abcde-0.def", OneFrameSprite("g.pcx"), false};
 const writers::LodWriterEntry kLoose{"adef", OneFrameSprite("abcde-0.pcx"), false};
 const writers::LodWriterEntry kLooseAsSheet{"adef", OneFrameSprite("abcde.pcx"), false};
+const writers::LodWriterEntry kAbcdeAnim{"abcde.anim.def", OneFrameSprite("h.pcx"), false};
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PreviewCollisions,
@@ -235,7 +236,12 @@ INSTANTIATE_TEST_SUITE_P(
                       {"order/abcde-0.png", "order/abcde.anim.json", "order/abcde.json", "order/abcde.png",
                        "order/abcde/f.png"}},
         CollisionCase{"PreviewAfterLooseFrame", {kLoose, kAbcde}, OutputFormat::Png, false, "the preview \"",
-                      {"order/abcde-0.png", "order/abcde/f.png"}}),
+                      {"order/abcde-0.png", "order/abcde/f.png"}},
+        // The animations of sprite "abcde" are named as the atlas of sprite "abcde.anim".
+        CollisionCase{"SheetAfterAnotherSpritesSheet", {kAbcdeAnim, kAbcde}, OutputFormat::Bmp, true,
+                      "the sheet \"",
+                      {"order/abcde-0.png", "order/abcde.anim-0.png", "order/abcde.anim.anim.json", "order/abcde.anim.json",
+                       "order/abcde.anim.png", "order/abcde.anim/h.bmp", "order/abcde/f.bmp"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Which file of a collision was written: the preview (an APNG) or the other.

@@ -332,13 +332,17 @@ std::string_view SharedFileText(SharedFile kind) {
     return "a file";
 }
 
-std::optional<SharedFile> OutputWriter::Conflict(const std::string& path, SharedFile kind) const {
+std::optional<SharedFile> OutputWriter::Conflict(const std::string& path, SharedFile kind,
+                                                 const std::string& owner) const {
     const auto found = shared_.find(Folded(path));
-    if (found == shared_.end() || found->second == kind) return std::nullopt;
-    return found->second;
+    if (found == shared_.end()) return std::nullopt;
+    if (found->second.Kind == kind && found->second.Owner == Folded(owner)) return std::nullopt;
+    return found->second.Kind;
 }
 
-void OutputWriter::Record(const std::string& path, SharedFile kind) { shared_[Folded(path)] = kind; }
+void OutputWriter::Record(const std::string& path, SharedFile kind, const std::string& owner) {
+    shared_[Folded(path)] = SharedEntry{kind, Folded(owner)};
+}
 
 void OutputWriter::BeginPreview(int32_t width, int32_t height, int32_t frames, int32_t frameTime,
                                 const TPngPalette& colours) {

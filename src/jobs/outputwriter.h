@@ -105,11 +105,14 @@ public:
 
     // Sheets (their picture and JSON), the frames of sprites without a folder
     // of their own and animated previews share folders: none of them ever
-    // replaces a file of another kind that the run wrote. Conflict gives the
-    // kind the run already wrote under path (in any letter case) when it is
-    // not `kind`; Record notes what the run writes.
-    std::optional<SharedFile> Conflict(const std::string& path, SharedFile kind) const;
-    void Record(const std::string& path, SharedFile kind);
+    // replaces a file of another kind that the run wrote, nor a sheet's file
+    // another sprite's (the animations "X.anim.json" of a sprite X are the
+    // atlas of a sprite "X.anim"). Conflict gives the kind the run already
+    // wrote under path (in any letter case) when it is not `kind`, or when
+    // `owner` (the sprite's sheet path, for sheets; empty otherwise) is not
+    // the one recorded with it; Record notes what the run writes.
+    std::optional<SharedFile> Conflict(const std::string& path, SharedFile kind, const std::string& owner = {}) const;
+    void Record(const std::string& path, SharedFile kind, const std::string& owner = {});
 
     // The run's gallery, when the settings ask for one: the jobs record in
     // it what they wrote. None otherwise.
@@ -216,7 +219,11 @@ private:
 
     OutputPaths paths_;
     std::optional<TPngEncoder> png_;
-    std::unordered_map<std::string, SharedFile> shared_;  // by folded path
+    struct SharedEntry {
+        SharedFile Kind;
+        std::string Owner;  // folded
+    };
+    std::unordered_map<std::string, SharedEntry> shared_;  // by folded path
     bool encodeAhead_ = false;
     std::unique_ptr<EncodeAhead> ahead_;                 // started for the first file it encodes
     std::deque<Queued> queue_;

@@ -86,9 +86,10 @@ void WriteSheetFiles(TSpriteSheet&& sheet, const TPngPalette& colours, const std
     const std::string picture = target.SheetBase + ".png";
     const std::string json = target.SheetBase + kSheetAtlasSuffix;
     const std::string animations = target.SheetBase + kSheetAnimationSuffix;
-    std::optional<SharedFile> other = writer.Conflict(picture, SharedFile::Sheet);
-    if (!other) other = writer.Conflict(json, SharedFile::Sheet);
-    if (!other) other = writer.Conflict(animations, SharedFile::Sheet);
+    const std::string& owner = target.SheetBase;
+    std::optional<SharedFile> other = writer.Conflict(picture, SharedFile::Sheet, owner);
+    if (!other) other = writer.Conflict(json, SharedFile::Sheet, owner);
+    if (!other) other = writer.Conflict(animations, SharedFile::Sheet, owner);
     if (other) {
         reporter.Warn("the sheet \"" + PathForMessage(picture) + "\" of " + SpriteAt(spriteName) + "would replace " +
                       std::string(SharedFileText(*other)) + " written before, so it was not written");
@@ -99,9 +100,9 @@ void WriteSheetFiles(TSpriteSheet&& sheet, const TPngPalette& colours, const std
     meta.ImageText = platform::FileNameAsUtf8(meta.Image);
     std::vector<OutputWriter::TextBeside> beside{{json, sheet.Json(meta)}, {animations, sheet.AnimationJson(meta)}};
     writer.WriteSheet(picture, std::move(sheet), colours, paths, std::move(beside));
-    writer.Record(picture, SharedFile::Sheet);
-    writer.Record(json, SharedFile::Sheet);
-    writer.Record(animations, SharedFile::Sheet);
+    writer.Record(picture, SharedFile::Sheet, owner);
+    writer.Record(json, SharedFile::Sheet, owner);
+    writer.Record(animations, SharedFile::Sheet, owner);
     count.Written += 3;
     shown.Sheet = picture;
     shown.SheetJson = json;

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -121,18 +122,23 @@ public:
         return result;
     }
 
+    // Whether the installation has what the job needs (a list of its kind).
+    bool Offers(Job job) const {
+        return (job != Job::SpriteList || ListOf(".sll")) && (job != Job::BitmapList || ListOf(".bll"));
+    }
+
 private:
-    uint16_t ListOf(const char* suffix) const {
+    std::optional<uint16_t> ListOf(const char* suffix) const {
         for (size_t i = 0; i < state_.ListFileNames.size(); ++i)
             if (state_.ListFileNames[i].ends_with(suffix)) return static_cast<uint16_t>(i);
-        return 0;
+        return std::nullopt;
     }
     JobOutcome RunJob(Job job, JobReporter& log) {
         switch (job) {
             case Job::SpriteArchive: return ExportSpriteLod(state_, log, WholeSpriteArchive);
-            case Job::SpriteList: return ExportSpriteLod(state_, log, ListOf(".sll"));
+            case Job::SpriteList: return ExportSpriteLod(state_, log, *ListOf(".sll"));
             case Job::BitmapArchive: return ExportBitmapLod(state_, log, WholeBitmapArchive);
-            case Job::BitmapList: return ExportBitmapLod(state_, log, ListOf(".bll"));
+            case Job::BitmapList: return ExportBitmapLod(state_, log, *ListOf(".bll"));
             case Job::MapObjects: return ExportMapObjects(state_, log);
         }
         return JobOutcome::Failed;
@@ -188,6 +194,7 @@ TEST_P(EncodeAheadInstallations, GiveTheFilesAndMessagesOfOneThread) {
     for (bool all : {false, true}) {
         Configure(inst.State(), all);
         for (Job job : {Job::SpriteArchive, Job::SpriteList, Job::BitmapArchive, Job::BitmapList, Job::MapObjects}) {
+            if (!inst.Offers(job)) continue;  // the realistic installation has no lists
             SCOPED_TRACE(std::string(JobName(job)) + (all ? ", every extra file" : ", PNG alone"));
             const Outcome one = inst.Run(job, false);
             ExpectSame(one, inst.Run(job, true));

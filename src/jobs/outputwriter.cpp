@@ -1,6 +1,7 @@
 #include "jobs/outputwriter.h"
 
 #include <algorithm>
+#include <system_error>
 
 #include "common/bitmap.h"
 #include "common/cp1252.h"
@@ -264,6 +265,16 @@ void OutputWriter::WriteAhead(const std::string& path, platform::PathCache& path
                               const std::function<std::span<const uint8_t>(TPngEncoder&)>& encodeHere,
                               std::vector<TextBeside> beside) {
     PendingFile file{path, &paths, makeFolder, std::move(beside)};
+    if (!ahead_) {
+        try {
+            ahead_ = std::make_unique<EncodeAhead>();
+        } catch (const std::system_error&) {
+            encodeAhead_ = false;  // no second thread to be had: this one does it all
+            Settle();
+            WritePending(file, encodeHere(Png()));
+            return;
+        }
+    }
     if (rawBytes > EncodeAhead::kLargestPicture) {
         // Too large for a slot: after the files before it, here and now
         // (the encoder deflates a large picture on both cores itself).
@@ -274,7 +285,6 @@ void OutputWriter::WriteAhead(const std::string& path, platform::PathCache& path
     WriteQueued(false);  // what is done by now
     Queued queued{std::move(file), true, {}, {}};
     try {
-        if (!ahead_) ahead_ = std::make_unique<EncodeAhead>();
         if (!ahead_->Full()) {
             fill(ahead_->Next());
             ahead_->Start();

@@ -82,11 +82,14 @@ INSTANTIATE_TEST_SUITE_P(
                       SegmentCase{3 * kSegment + 9, 6, S::Default, 0}, SegmentCase{3 * kSegment + 9, 0, S::Default, 0},
                       SegmentCase{3 * kSegment + 9, 1, S::HuffmanOnly, 0},
                       // Whole streams where libdeflate is built in (zlib's segments otherwise), and
-                      // streams past the stage, which go to zlib's segments either way.
+                      // streams past kWholeBytes, which go to zlib's segments either way.
                       SegmentCase{0, 1, S::Rle, 3}, SegmentCase{1, 1, S::Rle, 3},
                       SegmentCase{ZSegmentDeflater::kSmallestSplit, 1, S::Rle, 3}, SegmentCase{2 * kSegment, 1, S::Rle, 3},
                       SegmentCase{2 * kSegment + 1, 1, S::Rle, 12}, SegmentCase{3 * kSegment - 1, 1, S::Rle, 1},
-                      SegmentCase{5 * kSegment + 70000, 1, S::Rle, 3}));
+                      SegmentCase{5 * kSegment + 70000, 1, S::Rle, 3},
+                      SegmentCase{ZSegmentDeflater::kWholeBytes, 1, S::Rle, 2},
+                      SegmentCase{ZSegmentDeflater::kWholeBytes + 1, 1, S::Rle, 2},
+                      SegmentCase{ZSegmentDeflater::kWholeBytes + 3 * kSegment + 5, 6, S::Default, 6}));
 
 // Matches reach back across a segment's start: a stream of one pattern
 // repeated compresses about as well cut into segments as whole (without the
@@ -105,7 +108,8 @@ TEST(SegmentDeflater, SegmentsSeeTheBytesBeforeThem) {
 TEST(SegmentDeflater, ServesStreamAfterStreamAndRefusesOversizedRoom) {
     for (const int wholeLevel : {0, 3}) {
         ZSegmentDeflater deflater(1, S::Rle, 2, wholeLevel);
-        for (const size_t size : {3 * kSegment, size_t{10}, 2 * kSegment + 5, 7 * kSegment, size_t{0}, kSegment}) {
+        for (const size_t size : {3 * kSegment, size_t{10}, ZSegmentDeflater::kWholeBytes + 7, 2 * kSegment + 5,
+                                  7 * kSegment, size_t{0}, kSegment}) {
             const Bytes input = Input(size);
             Bytes stream;
             deflater.Deflate(input, stream);

@@ -163,6 +163,11 @@ struct ZSegmentDeflater::State {
 #ifdef TOVREL_HAVE_LIBDEFLATE
     std::unique_ptr<WholeDeflater> whole;  // none: zlib does all
 #endif
+    // With libdeflate: the stream so far, held whole while it is no longer
+    // than kWholeBytes (allocated for the first stream, kept).
+    RawBytes held;
+    size_t heldFilled = 0;
+    bool holding = false;
     size_t dictionaryBytes;
     bool twoThreads;
     Piece first;
@@ -296,6 +301,7 @@ ZSegmentDeflater::ZSegmentDeflater(int level, ZDeflater::Strategy strategy, int 
         state_->stage.resize(kWindowBytes + 3 * kSegmentBytes);
 #ifdef TOVREL_HAVE_LIBDEFLATE
         if (wholeLevel >= 1 && wholeLevel <= 12) state_->whole = std::make_unique<WholeDeflater>(wholeLevel);
+        state_->holding = state_->whole != nullptr;
 #endif
     } catch (const std::bad_alloc&) {
         throw EOutOfMemory();
@@ -311,18 +317,41 @@ void ZSegmentDeflater::Reset() {
     s.filled = 0;
     s.begun = false;
     s.adler = 1;
+    s.heldFilled = 0;
+#ifdef TOVREL_HAVE_LIBDEFLATE
+    s.holding = s.whole != nullptr;
+#endif
 }
 
 std::span<uint8_t> ZSegmentDeflater::Room(size_t n, std::vector<uint8_t>& out) {
     State& s = *state_;
     if (n > kSegmentBytes) throw ECompressionError();
+    if (s.holding) {
+        if (s.heldFilled + n <= kWholeBytes) {
+            if (s.held.Empty()) {
+                try {
+                    s.held.Resize(kWholeBytes);  // pages are touched only as the streams reach them
+                } catch (const std::bad_alloc&) {
+                    throw EOutOfMemory();
+                }
+            }
+            return {s.held.Data() + s.heldFilled, n};
+        }
+        // Too long to be held whole: what is held goes to the segments, as
+        // if it had been given to them from the start.
+        s.holding = false;
+        Deflate(std::span<const uint8_t>(s.held.Data(), s.heldFilled), out);
+    }
     // Segments are cut at whole multiples of kSegmentBytes from the stream's
     // start, so the stream depends on its bytes alone.
     if (s.filled >= 2 * kSegmentBytes) s.DeflateStaged(2 * kSegmentBytes, false, out);
     return {s.stage.data() + s.kept + s.filled, n};
 }
 
-void ZSegmentDeflater::Commit(size_t n) { state_->filled += n; }
+void ZSegmentDeflater::Commit(size_t n) {
+    State& s = *state_;
+    (s.holding ? s.heldFilled : s.filled) += n;
+}
 
 void ZSegmentDeflater::Deflate(std::span<const uint8_t> bytes, std::vector<uint8_t>& out) {
     while (!bytes.empty()) {
@@ -336,10 +365,8 @@ void ZSegmentDeflater::Deflate(std::span<const uint8_t> bytes, std::vector<uint8
 void ZSegmentDeflater::Finish(std::vector<uint8_t>& out) {
     State& s = *state_;
 #ifdef TOVREL_HAVE_LIBDEFLATE
-    if (s.whole && !s.begun && s.filled <= 2 * kSegmentBytes) {
-        // A stream of at most two segments lies whole in the stage (Room
-        // deflates only past them), whatever pieces it came in.
-        s.whole->Compress(std::span<const uint8_t>(s.stage.data() + s.kept, s.filled), out);
+    if (s.holding) {
+        s.whole->Compress(std::span<const uint8_t>(s.held.Data(), s.heldFilled), out);
         Reset();
         return;
     }

@@ -24,11 +24,13 @@ public:
     static constexpr size_t kSegmentBytes = size_t{256} << 10;
     // Streams shorter than this are one segment.
     static constexpr size_t kSmallestSplit = size_t{64} << 10;
+    // The longest stream libdeflate compresses whole; longer ones go to zlib's segments.
+    static constexpr size_t kWholeBytes = size_t{8} << 20;
 
     // level 1 to 9 (0 stores), strategy as zlib's; threads 1 or 2 (2 only
     // when the machine has two cores, so that the second never waits for
-    // the first). wholeLevel 1 to 12: a stream of at most two segments
-    // (512 KiB: every sprite frame, most images and sheets) is compressed whole by libdeflate at that level instead, in about
+    // the first). wholeLevel 1 to 12: a stream of at most kWholeBytes (every
+    // sprite frame, nearly every image and sheet) is held and compressed whole by libdeflate at that level instead, in about
     // zlib's time and smaller, where the build has libdeflate; 0, or without
     // it, zlib does all. Raises ECompressionError when zlib refuses the
     // settings, EOutOfMemory when the memory cannot be had.

@@ -227,8 +227,9 @@ JobOutcome RunArchiveExport(const JobSettings& settings, JobReporter& reporter, 
     std::string caption;
     JobOutcome outcome = JobOutcome::Failed;
     std::string where;
+    // Outlives the run: what it put off is done, or dropped, when the run fails.
+    SettledReporter settled(reporter, exporter.Writer());
     try {
-        SettledReporter settled(reporter, exporter.Writer());
         const RunResult result = Run(settings, settled, ListNumber, kind, exporter, where);
         if (result.end == RunEnd::LodError) {
             caption = std::string(kind.lodErrorCaption);

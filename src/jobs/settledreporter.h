@@ -21,7 +21,9 @@ public:
         reporter_.SetCaption(caption);
     }
     void ShowProgress(const std::string& line) override {
-        writer_.After([this, line] { reporter_.ShowProgress(line); });
+        // Put off, it may be shown after this reporter is gone (when the job
+        // settles in its error path): it holds the job's own reporter.
+        writer_.After([&reporter = reporter_, line] { reporter.ShowProgress(line); });
     }
     void Report(const Diagnostic& diagnostic) override {
         writer_.Settle();

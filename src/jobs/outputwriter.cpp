@@ -277,7 +277,8 @@ void OutputWriter::WriteAhead(const std::string& path, platform::PathCache& path
     }
     if (rawBytes > EncodeAhead::kLargestPicture) {
         // Too large for a slot: after the files before it, here and now
-        // (the encoder deflates a large picture on both cores itself).
+        // (one longer than libdeflate takes whole is deflated by zlib's
+        // segments on both cores).
         Settle();
         WritePending(file, encodeHere(Png()));
         return;

@@ -124,18 +124,18 @@ public:
     // PNG files are encoded on a second thread while the job goes on (unless
     // the settings say otherwise); each is written on the job's thread once
     // encoded, at the writer's next call or when the job settles. Settle
-    // writes the file being encoded, if any, then does what was put off
-    // behind it (After). A job settles before anything it does outside the
+    // writes the files being encoded (up to eight), in order, each followed
+    // by what was put off behind it (After). A job settles before anything it does outside the
     // writer that must come after the files before it (a folder made, a file
     // of its own, a message; a SettledReporter settles for its messages), so
     // that files, messages and errors come in the order of one thread. Raises
     // what writing or encoding that file raised; what was put off behind it
     // is dropped then, as one thread would not have got to it.
     void Settle();
-    // Does `action` now, or after the file being encoded is written.
+    // Does `action` now, or after the files being encoded are written.
     void After(std::function<void()> action);
     // In a job's error path, before it reports `error`: settles, and gives
-    // the error of the file being encoded when writing it fails (it came
+    // the error of a file being encoded when writing it fails (it came
     // first), else `error`.
     std::exception_ptr SettleBefore(std::exception_ptr error) noexcept;
 

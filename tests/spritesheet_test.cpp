@@ -303,6 +303,7 @@ INSTANTIATE_TEST_SUITE_P(
         RepeatCase{"AgainInTheSameGroup", {{0, "a"}, {0, "b"}, {0, "a"}, {0, "a"}}, {"a", "b", "a#2", "a#3"}},
         RepeatCase{"AgainInAnotherGroup", {{0, "a"}, {0, "b"}, {1, "b"}, {1, "a"}}, {"a", "b", "b#2", "a#2"}},
         RepeatCase{"SuffixTakenByAFrame", {{0, "a"}, {1, "a"}, {1, "a#2"}}, {"a", "a#3", "a#2"}},
+        RepeatCase{"SuffixTakenPastTheNextOne", {{0, "a"}, {0, "a"}, {0, "a#3"}, {0, "a"}}, {"a", "a#2", "a#3", "a#4"}},
         RepeatCase{"EmptyNameAgain", {{0, ""}, {2, ""}}, {"", "#2"}}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 #include <stdexcept>
+#include <unordered_map>
 #include <unordered_set>
 
 #include <nlohmann/json.hpp>
@@ -303,13 +304,19 @@ std::vector<std::string> TSpriteSheet::FrameNames() const {
     std::unordered_set<std::string> taken;  // every frame's own name, then every name given
     for (const TSheetFrame& f : frames_) taken.insert(f.Name);
     std::unordered_set<std::string> given;
+    // The number to try next for each name given more than once: names are
+    // only ever taken, so the first free number never goes down, and a sprite
+    // of many frames of one name costs a step a frame, not a search from 2.
+    std::unordered_map<std::string, uint64_t> nextNumber;
     for (const TSheetFrame& f : frames_) {
         std::string name = f.Name;
         if (given.contains(name)) {
-            for (uint64_t n = 2;; ++n) {
+            uint64_t& n = nextNumber.try_emplace(f.Name, 2).first->second;
+            for (;; ++n) {
                 std::string candidate = f.Name + "#" + std::to_string(n);
                 if (!taken.contains(candidate)) {
                     name = std::move(candidate);
+                    ++n;
                     break;
                 }
             }
@@ -362,14 +369,20 @@ std::string TSpriteSheet::AnimationJson(const TSheetMeta& meta) const {
     // position, and PixiJS names a hash's textures by their keys: the keys are
     // the positions, so both find the frames the tags and animations list.
     const std::vector<std::string> names = FrameNames();
+    // The keys are distinct by construction (positions; one name a group), so
+    // they are appended as they are: looking each up first would make a
+    // sprite of many frames quadratic, the ordered object searching linearly.
     JsonValue frames = JsonValue::object();
-    for (size_t i = 0; i < frames_.size(); ++i) frames[std::to_string(i)] = FrameJson(frames_[i], names[i]);
+    auto& frameMembers = frames.get_ref<JsonValue::object_t&>();
+    frameMembers.reserve(frames_.size());
+    for (size_t i = 0; i < frames_.size(); ++i) frameMembers.emplace_back(std::to_string(i), FrameJson(frames_[i], names[i]));
     const std::vector<TSheetTag> tags = Tags();
     JsonValue animations = JsonValue::object();
+    auto& animationMembers = animations.get_ref<JsonValue::object_t&>();
     for (const TSheetTag& t : tags) {
         JsonValue keys = JsonValue::array();
         for (int32_t i = t.From; i <= t.To; ++i) keys.push_back(std::to_string(i));
-        animations[SheetAnimationName(meta, t.Group)] = std::move(keys);
+        animationMembers.emplace_back(SheetAnimationName(meta, t.Group), std::move(keys));
     }
     const JsonValue document{
         {"frames", std::move(frames)},

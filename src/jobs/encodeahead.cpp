@@ -61,7 +61,9 @@ EncodeAhead::~EncodeAhead() {
     thread_.join();
 }
 
-void EncodeAhead::Start() {
+void EncodeAhead::Start(int64_t handedBytes) {
+    slots_[started_ % kSlots].HandedBytes = handedBytes;
+    handedBytes_ += handedBytes;
     ++started_;
     bool wake = false;
     {
@@ -74,42 +76,76 @@ void EncodeAhead::Start() {
 
 bool EncodeAhead::OldestDone() {
     std::lock_guard lock(mutex_);
-    return encoded_ > collected_;
+    return slots_[collected_ % kSlots].Done;
 }
 
-void EncodeAhead::CollectOldest(std::vector<uint8_t>& bytes) {
+void EncodeAhead::EncodeSlot(Slot& slot, TPngEncoder& encoder) {
+    try {
+        const std::span<const uint8_t> file = slot.Picture.Encode(encoder);
+        slot.Bytes.assign(file.begin(), file.end());
+    } catch (const std::bad_alloc&) {
+        slot.Error = std::make_exception_ptr(EOutOfMemory());
+    } catch (...) {
+        slot.Error = std::current_exception();
+    }
+    slot.Picture.Sheet.reset();  // a sheet's memory goes with it
+}
+
+void EncodeAhead::CollectOldest(std::vector<uint8_t>& bytes, TPngEncoder& here) {
+    Slot& oldest = slots_[collected_ % kSlots];
     {
         std::unique_lock lock(mutex_);
-        jobWaits_ = true;
-        wake_.wait(lock, [this] { return encoded_ > collected_; });
-        jobWaits_ = false;
+        while (!oldest.Done) {
+            if (claimed_ < given_) {
+                Slot& slot = slots_[claimed_++ % kSlots];
+                lock.unlock();
+                EncodeSlot(slot, here);
+                lock.lock();
+                slot.Done = true;
+                continue;
+            }
+            jobWaits_ = true;
+            wake_.wait(lock, [&oldest] { return oldest.Done; });
+            jobWaits_ = false;
+        }
+        oldest.Done = false;
     }
-    Slot& slot = slots_[collected_ % kSlots];
     ++collected_;
-    if (std::exception_ptr error = std::exchange(slot.Error, nullptr)) std::rethrow_exception(error);
-    bytes.swap(slot.Bytes);
+    handedBytes_ -= std::exchange(oldest.HandedBytes, 0);
+    if (std::exception_ptr error = std::exchange(oldest.Error, nullptr)) std::rethrow_exception(error);
+    bytes.swap(oldest.Bytes);
+}
+
+void EncodeAhead::DropAll() {
+    std::unique_lock lock(mutex_);
+    for (; claimed_ < given_; ++claimed_) {
+        Slot& slot = slots_[claimed_ % kSlots];
+        slot.Picture.Sheet.reset();
+        slot.Done = true;  // never begun: nothing to wait for
+    }
+    for (; collected_ < started_; ++collected_) {
+        Slot& slot = slots_[collected_ % kSlots];
+        jobWaits_ = true;
+        wake_.wait(lock, [&slot] { return slot.Done; });
+        jobWaits_ = false;
+        slot.Done = false;
+        slot.Error = nullptr;
+        handedBytes_ -= std::exchange(slot.HandedBytes, 0);
+    }
 }
 
 void EncodeAhead::Work() {
     std::unique_lock lock(mutex_);
     for (;;) {
         threadWaits_ = true;
-        wake_.wait(lock, [this] { return encoded_ < given_ || stop_; });
+        wake_.wait(lock, [this] { return claimed_ < given_ || stop_; });
         threadWaits_ = false;
-        if (encoded_ == given_) return;  // stopped, nothing held
-        Slot& slot = slots_[encoded_ % kSlots];
+        if (claimed_ == given_) return;  // stopped, nothing held
+        Slot& slot = slots_[claimed_++ % kSlots];
         lock.unlock();
-        try {
-            const std::span<const uint8_t> file = slot.Picture.Encode(encoder_);
-            slot.Bytes.assign(file.begin(), file.end());
-        } catch (const std::bad_alloc&) {
-            slot.Error = std::make_exception_ptr(EOutOfMemory());
-        } catch (...) {
-            slot.Error = std::current_exception();
-        }
-        slot.Picture.Sheet.reset();  // a sheet's memory goes with it
+        EncodeSlot(slot, encoder_);
         lock.lock();
-        ++encoded_;
+        slot.Done = true;
         if (jobWaits_) wake_.notify_all();
     }
 }

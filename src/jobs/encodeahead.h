@@ -55,6 +55,9 @@ public:
     // The largest picture (bytes of rows) given to the thread: a slot keeps
     // what it held, so the slots never hold more than kSlots times this.
     static constexpr int64_t kLargestPicture = int64_t{2} << 20;
+    // Pictures handed over (sheets) hold their own memory while they wait:
+    // the job lets the thread catch up before it hands over more than this.
+    static constexpr int64_t kMostHanded = int64_t{16} << 20;
 
     EncodeAhead();
     ~EncodeAhead();  // lets the thread finish what it holds, then ends it
@@ -66,30 +69,44 @@ public:
     bool Full() const { return Out() == kSlots; }
     // The next free slot's picture, to fill before Start; only when not Full.
     PictureToEncode& Next() { return slots_[started_ % kSlots].Picture; }
-    // Hands Next() to the thread.
-    void Start();
+    // Hands Next() to the thread; handedBytes: what the picture holds of
+    // its own (a sheet's pixels), 0 for a copy in the slot.
+    void Start(int64_t handedBytes = 0);
+    // What the pictures handed over and not yet collected hold.
+    int64_t HandedBytes() const { return handedBytes_; }
     // Whether the oldest picture out is encoded (nothing is waited for).
     bool OldestDone();
-    // Waits for the oldest picture out and swaps its file's bytes into
-    // `bytes`; raises what encoding it raised. Only when Out() > 0.
-    void CollectOldest(std::vector<uint8_t>& bytes);
+    // The oldest picture out, once encoded: its file's bytes are swapped into
+    // `bytes`; raises what encoding it raised. Only when Out() > 0. While it
+    // is not done, the caller encodes with `here` the pictures the thread has
+    // not begun yet, oldest first, rather than wait idle: so both cores work
+    // when the job must have every file written (a new folder, the run's end).
+    void CollectOldest(std::vector<uint8_t>& bytes, TPngEncoder& here);
+    // Forgets every picture out: those not begun are never encoded, the one
+    // being encoded is waited for. After it Out() is 0.
+    void DropAll();
 
 private:
     struct Slot {
         PictureToEncode Picture;
         std::vector<uint8_t> Bytes;
         std::exception_ptr Error;
+        bool Done = false;  // guarded
+        int64_t HandedBytes = 0;
     };
     void Work();
+    // Encodes a claimed slot's picture with `encoder` (the mutex not held).
+    static void EncodeSlot(Slot& slot, TPngEncoder& encoder);
 
     std::array<Slot, kSlots> slots_;
     size_t started_ = 0;    // the job's count; the thread reads its copy below
     size_t collected_ = 0;  // the job's count
+    int64_t handedBytes_ = 0;  // the job's sum
 
     std::mutex mutex_;
     std::condition_variable wake_;
     size_t given_ = 0;      // guarded: pictures started
-    size_t encoded_ = 0;    // guarded: pictures encoded
+    size_t claimed_ = 0;    // guarded: pictures begun, by either thread, in order
     bool threadWaits_ = false;  // guarded
     bool jobWaits_ = false;     // guarded
     bool stop_ = false;         // guarded

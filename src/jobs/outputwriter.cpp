@@ -78,14 +78,14 @@ public:
                     platform::PathCache& paths) override {
         if (EncodesAhead())
             return WriteAhead(
-                path, paths, false, RawBytes(frame), [&](PictureToEncode& p) { p.CopyFrom(frame, &colours); },
+                path, paths, false, RawBytes(frame), Held::Copied, [&](PictureToEncode& p) { p.CopyFrom(frame, &colours); },
                 [&](TPngEncoder& png) { return png.Encode(frame, colours); });
         SaveBytesToFile(path, Png().Encode(frame, colours), paths);
     }
     void WriteImage(const std::string& path, const TBitmap& image, platform::PathCache& paths) override {
         if (EncodesAhead())
             return WriteAhead(
-                path, paths, true, RawBytes(image), [&](PictureToEncode& p) { p.CopyFrom(image, nullptr); },
+                path, paths, true, RawBytes(image), Held::Copied, [&](PictureToEncode& p) { p.CopyFrom(image, nullptr); },
                 [&](TPngEncoder& png) { return png.Encode(image); });
         ForceFolder(FolderPart(path), paths);
         ClearReadOnly(path, paths);
@@ -207,13 +207,7 @@ void OutputWriter::WritePending(const PendingFile& file, std::span<const uint8_t
 
 void OutputWriter::DropQueued() noexcept {
     queue_.clear();
-    while (ahead_ && ahead_->Out() > 0) {
-        try {
-            ahead_->CollectOldest(ready_);
-        } catch (...) {
-            // Its error does not count: an earlier one ended the job.
-        }
-    }
+    if (ahead_) ahead_->DropAll();  // their errors do not count: an earlier one ended the job
 }
 
 void OutputWriter::WriteQueued(bool wait) {
@@ -226,7 +220,7 @@ void OutputWriter::WriteQueued(bool wait) {
                 action();
             } else if (front.OnThread) {
                 if (!wait && !ahead_->OldestDone()) return;
-                ahead_->CollectOldest(ready_);
+                ahead_->CollectOldest(ready_, Png());
                 const PendingFile file = std::move(*front.File);
                 queue_.pop_front();
                 WritePending(file, ready_);
@@ -261,6 +255,7 @@ std::exception_ptr OutputWriter::SettleBefore(std::exception_ptr error) noexcept
 }
 
 void OutputWriter::WriteAhead(const std::string& path, platform::PathCache& paths, bool makeFolder, int64_t rawBytes,
+                              Held held,
                               const std::function<void(PictureToEncode&)>& fill,
                               const std::function<std::span<const uint8_t>(TPngEncoder&)>& encodeHere,
                               std::vector<TextBeside> beside) {
@@ -275,7 +270,7 @@ void OutputWriter::WriteAhead(const std::string& path, platform::PathCache& path
             return;
         }
     }
-    if (rawBytes > EncodeAhead::kLargestPicture) {
+    if (held == Held::Copied && rawBytes > EncodeAhead::kLargestPicture) {
         // Too large for a slot: after the files before it, here and now
         // (one longer than libdeflate takes whole is deflated by zlib's
         // segments on both cores).
@@ -283,12 +278,14 @@ void OutputWriter::WriteAhead(const std::string& path, platform::PathCache& path
         WritePending(file, encodeHere(Png()));
         return;
     }
+    const int64_t handed = held == Held::HandedOver ? rawBytes : 0;
+    if (handed > 0 && ahead_->HandedBytes() + handed > EncodeAhead::kMostHanded) Settle();
     WriteQueued(false);  // what is done by now
     Queued queued{std::move(file), true, {}, {}};
     try {
         if (!ahead_->Full()) {
             fill(ahead_->Next());
-            ahead_->Start();
+            ahead_->Start(handed);
         } else {
             // The thread is behind: this one is encoded here meanwhile.
             const std::span<const uint8_t> bytes = encodeHere(Png());
@@ -329,7 +326,7 @@ void OutputWriter::WriteSheet(const std::string& path, TSpriteSheet&& sheet, con
     PendingFile file{path, &paths, false, std::move(beside)};
     if (!encodeAhead_) return WritePending(file, sheet.EncodePng(Png(), colours));
     WriteAhead(
-        path, paths, false, int64_t{sheet.Width()} * sheet.Height(),
+        path, paths, false, int64_t{sheet.Width()} * sheet.Height(), Held::HandedOver,
         [&](PictureToEncode& p) { p.TakeSheet(std::move(sheet), colours); },
         [&](TPngEncoder& png) { return sheet.EncodePng(png, colours); }, std::move(file.Beside));
 }

@@ -182,15 +182,20 @@ protected:
 
     // Whether files are encoded on the second thread.
     bool EncodesAhead() const { return encodeAhead_; }
+    // How a picture goes into its slot: its rows copied, or (a sheet) the
+    // picture itself handed over, so that only its own memory is held.
+    enum class Held { Copied, HandedOver };
     // A PNG file of a picture of rawBytes bytes of rows: encoded on the
     // second thread from the picture `fill` puts into its slot, or, when
     // that thread is behind, here by `encodeHere` (a view of the encoder's
     // buffer); written as `path` (its folder forced and a read-only file
-    // replaced when makeFolder), then the texts beside it, in turn. A picture
+    // replaced when makeFolder), then the texts beside it, in turn. A copy
     // too large for a slot is encoded and written at once, after the files
-    // before it. Raises what writing a file before raised, and what filling
-    // or encoding this one raised, after the files before it are written.
-    void WriteAhead(const std::string& path, platform::PathCache& paths, bool makeFolder, int64_t rawBytes,
+    // before it; a picture handed over waits for the files before it when
+    // those hold too much already. Raises what writing a file before raised,
+    // and what filling or encoding this one raised, after the files before
+    // it are written.
+    void WriteAhead(const std::string& path, platform::PathCache& paths, bool makeFolder, int64_t rawBytes, Held held,
                     const std::function<void(PictureToEncode&)>& fill,
                     const std::function<std::span<const uint8_t>(TPngEncoder&)>& encodeHere,
                     std::vector<TextBeside> beside = {});

@@ -26,15 +26,23 @@ bool ForceFolder(const std::string& folder) {
     return ForceFolder(folder, paths);
 }
 
-bool ForceFolder(const std::string& folder, platform::PathCache& paths) {
+bool ForceFolder(const std::string& folder, platform::PathCache& paths, std::vector<std::string>* made) {
     if (folder.empty() || paths.FolderExists(folder)) return true;
     std::string parent = platform::FullPath(folder);
     if (parent.empty()) return false;  // no full path: nothing can be made
     if (!parent.empty() && (parent.back() == '/' || parent.back() == '\\')) parent.pop_back();
     parent = FolderPart(parent);
     if (parent == folder) return true;  // nothing left to climb
-    if (!ForceFolder(parent, paths)) return false;
-    return paths.CreateFolder(folder);
+    if (!ForceFolder(parent, paths, made)) return false;
+    if (!paths.CreateFolder(folder)) return false;
+    if (made) {
+        try {
+            made->push_back(folder);
+        } catch (const std::bad_alloc&) {
+            // Only the record is lost: the folder is there.
+        }
+    }
+    return true;
 }
 
 platform::FileHandle CreateFileForcingFolder(const std::string& fileName, uint32_t access, uint32_t shareMode,

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "common/bytearray.h"
 #include "platform/files.h"
@@ -28,8 +29,9 @@ std::string FolderPart(const std::string& path);
 
 // Creates a folder with every missing folder above it. Never raises.
 bool ForceFolder(const std::string& folder);
-// The same through a run's path cache.
-bool ForceFolder(const std::string& folder, platform::PathCache& paths);
+// The same through a run's path cache; `made`, when given, gets each folder
+// this call created, the outermost first.
+bool ForceFolder(const std::string& folder, platform::PathCache& paths, std::vector<std::string>* made = nullptr);
 
 // Clears the read-only flag of an existing file, so that it can be replaced.
 void ClearReadOnly(const std::string& fileName);

@@ -51,7 +51,7 @@ private:
 
 class EncodeAhead {
 public:
-    static constexpr size_t kSlots = 8;
+    static constexpr size_t kSlots = 16;
     // The largest picture (bytes of rows) given to the thread: a slot keeps
     // what it held, so the slots never hold more than kSlots times this.
     static constexpr int64_t kLargestPicture = int64_t{2} << 20;

@@ -43,9 +43,11 @@ public:
         ImageToBitmap(lod.Buffer, bitmap_);
         writer_->WriteImage(file, bitmap_, paths_);
         if (GalleryRecorder* gallery = writer_->Gallery()) {
-            writer_->Settle();  // the file is written before the gallery looks it up
-            gallery->AddImage(name, folder, file, bitmap_.Width(), bitmap_.Height(),
-                              bitmap_.PixelFormat() == TPixelFormat::pf8bit ? 8 : 24, paths_);
+            // Once the file is written: the gallery looks it up.
+            writer_->After([this, gallery, name = std::string(name), folder, file, width = bitmap_.Width(),
+                            height = bitmap_.Height(), depth = bitmap_.PixelFormat() == TPixelFormat::pf8bit ? 8 : 24] {
+                gallery->AddImage(name, folder, file, width, height, depth, paths_);
+            });
         }
         if (bitmap_.Width() == 0 || bitmap_.Height() == 0)
             reporter.Warn("archive \"" + PathForMessage(lod.FileName) + "\" entry \"" + name + "\": the image is " +

@@ -207,6 +207,10 @@ void OutputWriter::WritePending(const PendingFile& file, std::span<const uint8_t
 
 void OutputWriter::DropQueued() noexcept {
     queue_.clear();
+    // The folders made ahead of the file that failed: newest first, so that
+    // a folder made inside another goes before it.
+    for (auto it = madeAhead_.rbegin(); it != madeAhead_.rend(); ++it) platform::RemoveEmptyFolder(it->second);
+    madeAhead_.clear();
     if (ahead_) ahead_->DropAll();  // their errors do not count: an earlier one ended the job
 }
 
@@ -243,6 +247,21 @@ void OutputWriter::After(std::function<void()> action) {
         action();
     else
         queue_.push_back(Queued{std::nullopt, false, {}, std::move(action)});
+}
+
+bool OutputWriter::MakeFolder(const std::string& folder, platform::PathCache& paths) {
+    if (queue_.empty()) return ForceFolder(folder, paths);
+    std::vector<std::string> made;
+    const bool exists = ForceFolder(folder, paths, &made);
+    if (!made.empty()) {
+        const uint64_t call = ++makeFolderCalls_;
+        for (std::string& f : made) madeAhead_.emplace_back(call, std::move(f));
+        // Once the files before them are written, they are there to stay.
+        queue_.push_back(Queued{std::nullopt, false, {}, [this, call] {
+                                    while (!madeAhead_.empty() && madeAhead_.front().first <= call) madeAhead_.pop_front();
+                                }});
+    }
+    return exists;
 }
 
 std::exception_ptr OutputWriter::SettleBefore(std::exception_ptr error) noexcept {
@@ -366,8 +385,29 @@ void OutputWriter::AddPreviewFrame(const TBitmap& frame) {
 void OutputWriter::WritePreview(const std::string& path, platform::PathCache& paths) {
     if (!preview_) throw EInvalidGraphicOperation("Invalid PNG image");
     paths_.RequireInside(path);
-    Settle();
-    SaveBytesToFile(path, preview_->Finish(Png()), paths);
+    std::span<const uint8_t> bytes;
+    try {
+        bytes = preview_->Finish(Png());  // the preview's own buffer, not the encoder's
+    } catch (...) {
+        Settle();  // an earlier failure came first
+        throw;
+    }
+    WriteInTurn(path, bytes, paths);
+}
+
+void OutputWriter::WriteInTurn(const std::string& path, std::span<const uint8_t> bytes, platform::PathCache& paths) {
+    WriteQueued(false);  // what is done by now
+    PendingFile file{path, &paths, false, {}};
+    if (queue_.empty()) return WritePending(file, bytes);
+    Queued queued{std::move(file), false, {}, {}};
+    try {
+        queued.Bytes.assign(bytes.begin(), bytes.end());
+        queue_.push_back(std::move(queued));
+    } catch (const std::bad_alloc&) {
+        // No room to hold it: written after the files before it, from where it is.
+        Settle();
+        WritePending(*queued.File, bytes);
+    }
 }
 
 }  // namespace tovrel

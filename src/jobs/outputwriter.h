@@ -124,16 +124,22 @@ public:
     // PNG files are encoded on a second thread while the job goes on (unless
     // the settings say otherwise); each is written on the job's thread once
     // encoded, at the writer's next call or when the job settles. Settle
-    // writes the files being encoded (up to eight), in order, each followed
+    // writes the files being encoded (up to sixteen), in order, each followed
     // by what was put off behind it (After). A job settles before anything it does outside the
-    // writer that must come after the files before it (a folder made, a file
-    // of its own, a message; a SettledReporter settles for its messages), so
+    // writer that must come after the files before it (a file of its own, a
+    // message; a SettledReporter settles for its messages; a folder is made
+    // through MakeFolder, which need not wait), so
     // that files, messages and errors come in the order of one thread. Raises
     // what writing or encoding that file raised; what was put off behind it
     // is dropped then, as one thread would not have got to it.
     void Settle();
     // Does `action` now, or after the files being encoded are written.
     void After(std::function<void()> action);
+    // Makes a folder with every missing folder above it (ForceFolder) without
+    // waiting for the files being encoded: should writing one of those fail,
+    // the folders made here are taken away again before the error is raised,
+    // so the output root is left as one thread would leave it.
+    bool MakeFolder(const std::string& folder, platform::PathCache& paths);
     // In a job's error path, before it reports `error`: settles, and gives
     // the error of a file being encoded when writing it fails (it came
     // first), else `error`.
@@ -174,6 +180,10 @@ public:
     void BeginPreview(int32_t width, int32_t height, int32_t frames, int32_t frameTime, const TPngPalette& colours);
     void AddPreviewFrame(const TBitmap& frame);
     void WritePreview(const std::string& path, platform::PathCache& paths);
+    // A file whose bytes are made already (held by the caller until this
+    // returns): written after the files being encoded, without waiting for
+    // them. Raises what writing a file before it raised, then what writing it raises.
+    void WriteInTurn(const std::string& path, std::span<const uint8_t> bytes, platform::PathCache& paths);
 
 protected:
     // The run's PNG encoder: one deflate stream and its buffers for every
@@ -232,6 +242,10 @@ private:
     bool encodeAhead_ = false;
     std::unique_ptr<EncodeAhead> ahead_;                 // started for the first file it encodes
     std::deque<Queued> queue_;
+    // Folders made (MakeFolder) while files before them were still to be
+    // written, oldest first, each with the number of its MakeFolder call.
+    std::deque<std::pair<uint64_t, std::string>> madeAhead_;
+    uint64_t makeFolderCalls_ = 0;
     std::vector<uint8_t> ready_;                         // the bytes of the file collected last
     std::unique_ptr<PreviewAnimation> preview_;          // made for the first preview
     std::unique_ptr<GalleryRecorder> gallery_;

@@ -58,9 +58,8 @@ void WriteManifest(TKvDefWrapper& sprite, const std::string& spriteName, const s
     for (TManifestGroup& group : manifest.Groups)
         for (TManifestFrame& frame : group.Frames) frame.File = files.at(f++);
     const std::string text = SpriteManifestJson(manifest);
-    writer.Settle();
-    SaveBytesToFile(folder + kSpriteManifestName, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()),
-                    paths);
+    writer.WriteInTurn(folder + kSpriteManifestName,
+                       std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()), paths);
 }
 
 // A frame written, as the gallery shows its sprite: its group's count,
@@ -190,8 +189,7 @@ OutputCount ExportSpriteFrames(TKvDefWrapper& sprite, int64_t heldBytes, const s
     for (int32_t f = 0; f < sprite.FramesCount(); ++f) {
         sprite.ExtractFrame(f, bitmap);
         if (!folderTried) {
-            writer.Settle();
-            folderMade = ForceFolder(folder, paths);
+            folderMade = writer.MakeFolder(folder, paths);
             folderTried = true;
             if (!folderMade)
                 ExplainUnmadeFolder(reporter, folder,
@@ -267,8 +265,10 @@ OutputCount ExportSpriteFrames(TKvDefWrapper& sprite, int64_t heldBytes, const s
     if (sheet && folderTried) WriteSheetFiles(std::move(*sheet), *colours, spriteName, target, folderMade || policy == UnmadeFolder::FailOnSave,
                                               writer, paths, reporter, count, shown);
     if (GalleryRecorder* gallery = writer.Gallery()) {
-        writer.Settle();  // the files are written before the gallery looks them up
-        gallery->AddSprite(shown, shownPreviews, paths);
+        // Once the files are written: the gallery looks them up.
+        writer.After([gallery, shown = std::move(shown), shownPreviews = std::move(shownPreviews), &paths] {
+            gallery->AddSprite(shown, shownPreviews, paths);
+        });
     }
     return count;
 }

@@ -141,6 +141,8 @@ bool FolderWritable(const std::string& path);
 
 // Removes a file; false with the last OS error set when it cannot.
 bool DeleteFile(const std::string& path);
+// Removes an empty folder; false with the last OS error set when it cannot.
+bool RemoveEmptyFolder(const std::string& path);
 
 // Moves the file `from` over `to` in one step, replacing a file of that name
 // (both in the same folder): whoever opens `to` sees the old file or the new

@@ -20,7 +20,8 @@ namespace {
 TBitmap NthPicture(int n) {
     TBitmap bitmap = testing::MakeBitmap(TPixelFormat::pf24bit, 3 + n % 7, 2 + n);
     for (int32_t y = 0; y < bitmap.Height(); ++y)
-        for (int32_t x = 0; x < 3 * bitmap.Width(); ++x) bitmap.ScanLine(y)[x] = static_cast<uint8_t>(n * 31 + y * 7 + x);
+        for (int32_t x = 0; x < 3 * bitmap.Width(); ++x)
+            bitmap.ScanLine(y)[x] = static_cast<uint8_t>(n * 31 + y * 7 + x);
     return bitmap;
 }
 

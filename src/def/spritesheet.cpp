@@ -375,7 +375,8 @@ std::string TSpriteSheet::AnimationJson(const TSheetMeta& meta) const {
     JsonValue frames = JsonValue::object();
     auto& frameMembers = frames.get_ref<JsonValue::object_t&>();
     frameMembers.reserve(frames_.size());
-    for (size_t i = 0; i < frames_.size(); ++i) frameMembers.emplace_back(std::to_string(i), FrameJson(frames_[i], names[i]));
+    for (size_t i = 0; i < frames_.size(); ++i)
+        frameMembers.emplace_back(std::to_string(i), FrameJson(frames_[i], names[i]));
     const std::vector<TSheetTag> tags = Tags();
     JsonValue animations = JsonValue::object();
     auto& animationMembers = animations.get_ref<JsonValue::object_t&>();

@@ -78,14 +78,16 @@ public:
                     platform::PathCache& paths) override {
         if (EncodesAhead())
             return WriteAhead(
-                path, paths, false, RawBytes(frame), Held::Copied, [&](PictureToEncode& p) { p.CopyFrom(frame, &colours); },
+                path, paths, false, RawBytes(frame), Held::Copied,
+                [&](PictureToEncode& p) { p.CopyFrom(frame, &colours); },
                 [&](TPngEncoder& png) { return png.Encode(frame, colours); });
         SaveBytesToFile(path, Png().Encode(frame, colours), paths);
     }
     void WriteImage(const std::string& path, const TBitmap& image, platform::PathCache& paths) override {
         if (EncodesAhead())
             return WriteAhead(
-                path, paths, true, RawBytes(image), Held::Copied, [&](PictureToEncode& p) { p.CopyFrom(image, nullptr); },
+                path, paths, true, RawBytes(image), Held::Copied,
+                [&](PictureToEncode& p) { p.CopyFrom(image, nullptr); },
                 [&](TPngEncoder& png) { return png.Encode(image); });
         ForceFolder(FolderPart(path), paths);
         ClearReadOnly(path, paths);
@@ -257,9 +259,10 @@ bool OutputWriter::MakeFolder(const std::string& folder, platform::PathCache& pa
         const uint64_t call = ++makeFolderCalls_;
         for (std::string& f : made) madeAhead_.emplace_back(call, std::move(f));
         // Once the files before them are written, they are there to stay.
-        queue_.push_back(Queued{std::nullopt, false, {}, [this, call] {
-                                    while (!madeAhead_.empty() && madeAhead_.front().first <= call) madeAhead_.pop_front();
-                                }});
+        const auto settled = [this, call] {
+            while (!madeAhead_.empty() && madeAhead_.front().first <= call) madeAhead_.pop_front();
+        };
+        queue_.push_back(Queued{std::nullopt, false, {}, settled});
     }
     return exists;
 }

@@ -80,7 +80,8 @@ public:
     // `bytes`; raises what encoding it raised. Only when Out() > 0. While it
     // is not done, the caller encodes with `here` the pictures the thread has
     // not begun yet, oldest first, rather than wait idle: so both cores work
-    // when the job must have every file written (a new folder, the run's end).
+    // when the job must have every file written (a picture too large for a slot,
+    // the run's end).
     void CollectOldest(std::vector<uint8_t>& bytes, TPngEncoder& here);
     // Forgets every picture out: those not begun are never encoded, the one
     // being encoded is waited for. After it Out() is 0.

@@ -183,7 +183,7 @@ TEST(SheetJson, HoldsTheFormatsFieldsInOrder) {
     const In b{4, 10, 8, 0, 0, 10, 8};
     sheet.AddFrame("a.pcx", a.group, Header(a), FullFrame(0, a));
     sheet.AddFrame("b.pcx", b.group, Header(b), FullFrame(1, b));
-    const std::string text = sheet.Json(TSheetMeta{"Tovrel", "1.2.3", "x.png", std::nullopt});
+    const std::string text = sheet.Json(TSheetMeta{"Tovrel", "1.2.3", "x.png", std::nullopt}).Atlas;
     ASSERT_FALSE(text.empty());
     EXPECT_EQ(text.back(), '\n');
 
@@ -239,7 +239,7 @@ TEST_P(SheetJsonNames, AreValidUtf8WhateverTheBytes) {
     TSpriteSheet sheet;
     const In in{0, 2, 2, 0, 0, 2, 2};
     sheet.AddFrame(c.bytes, 0, Header(in), FullFrame(0, in));
-    const std::string text = sheet.Json(TSheetMeta{"Tovrel", "1", c.bytes + ".png", std::nullopt});
+    const std::string text = sheet.Json(TSheetMeta{"Tovrel", "1", c.bytes + ".png", std::nullopt}).Atlas;
     const nlohmann::json json = nlohmann::json::parse(text);  // throws on invalid UTF-8
     EXPECT_EQ(json["frames"][0]["filename"], Cp1252ToUtf8(c.bytes));
     EXPECT_EQ(json["meta"]["image"], Cp1252ToUtf8(c.bytes) + ".png");
@@ -277,8 +277,9 @@ TEST_P(SheetFrameNames, AreUniqueInBothFlavours) {
     }
     EXPECT_EQ(sheet.FrameNames(), c.expected);
     const TSheetMeta meta{"Tovrel", "1", "walker.png", std::nullopt};
-    const nlohmann::json atlas = nlohmann::json::parse(sheet.Json(meta));
-    const nlohmann::json anim = nlohmann::json::parse(sheet.AnimationJson(meta));
+    const TSpriteSheet::JsonFiles texts = sheet.Json(meta);
+    const nlohmann::json atlas = nlohmann::json::parse(texts.Atlas);
+    const nlohmann::json anim = nlohmann::json::parse(texts.Animations);
     ASSERT_EQ(atlas["frames"].size(), c.expected.size());
     ASSERT_EQ(anim["frames"].size(), c.expected.size());
     for (size_t i = 0; i < c.expected.size(); ++i) {

@@ -1,6 +1,7 @@
 #include "common/pngencoder.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -75,11 +76,10 @@ void WriteHeader(std::vector<uint8_t>& out, int32_t width, int32_t height, uint8
 // PLTE always holds all 256 colours, so every index a pixel can take has one.
 void WritePalette(std::vector<uint8_t>& out, const TPngPalette& palette) {
     const size_t chunk = BeginChunk(out, "PLTE");
-    for (const TPngColour& c : palette.Colours) {
-        out.push_back(c.Red);
-        out.push_back(c.Green);
-        out.push_back(c.Blue);
-    }
+    // A colour is its three bytes in PLTE's order: the table goes in as one block.
+    static_assert(sizeof(TPngColour) == 3 && offsetof(TPngColour, Green) == 1 && offsetof(TPngColour, Blue) == 2);
+    const auto* colours = reinterpret_cast<const uint8_t*>(palette.Colours.data());
+    out.insert(out.end(), colours, colours + sizeof(TPngColour) * palette.Colours.size());
     EndChunk(out, chunk);
     // tRNS may stop early: indices past its end are opaque.
     size_t count = palette.Alpha.size();

@@ -353,31 +353,33 @@ JsonValue TagsJson(const TSheetMeta& meta, const std::vector<TSheetTag>& tags) {
 
 }  // namespace
 
-std::string TSpriteSheet::Json(const TSheetMeta& meta) const {
+TSpriteSheet::JsonFiles TSpriteSheet::Json(const TSheetMeta& meta) const {
     const std::vector<std::string> names = FrameNames();
+    const std::vector<TSheetTag> tags = Tags();
+    JsonValue metaJson = MetaJson(meta, Width(), Height(), TagsJson(meta, tags));
     JsonValue frames = JsonValue::array();
+    frames.get_ref<JsonValue::array_t&>().reserve(frames_.size());
     for (size_t i = 0; i < frames_.size(); ++i) frames.push_back(FrameJson(frames_[i], names[i]));
-    const JsonValue document{
-        {"frames", std::move(frames)},
-        {"meta", MetaJson(meta, Width(), Height(), TagsJson(meta, Tags()))},
-    };
-    return document.dump(1) + "\n";
-}
-
-std::string TSpriteSheet::AnimationJson(const TSheetMeta& meta) const {
+    JsonFiles files;
+    {
+        JsonValue atlas = JsonValue::object();
+        auto& members = atlas.get_ref<JsonValue::object_t&>();
+        members.emplace_back("frames", std::move(frames));
+        members.emplace_back("meta", metaJson);
+        files.Atlas = atlas.dump(1) + "\n";
+        frames = std::move(members.front().second);  // the frames again, for the second file
+    }
     // Phaser's createFromAseprite names an animation's frames by their
     // position, and PixiJS names a hash's textures by their keys: the keys are
     // the positions, so both find the frames the tags and animations list.
-    const std::vector<std::string> names = FrameNames();
     // The keys are distinct by construction (positions; one name a group), so
     // they are appended as they are: looking each up first would make a
     // sprite of many frames quadratic, the ordered object searching linearly.
-    JsonValue frames = JsonValue::object();
-    auto& frameMembers = frames.get_ref<JsonValue::object_t&>();
-    frameMembers.reserve(frames_.size());
-    for (size_t i = 0; i < frames_.size(); ++i)
-        frameMembers.emplace_back(std::to_string(i), FrameJson(frames_[i], names[i]));
-    const std::vector<TSheetTag> tags = Tags();
+    auto& frameList = frames.get_ref<JsonValue::array_t&>();
+    JsonValue keyed = JsonValue::object();
+    auto& keyedMembers = keyed.get_ref<JsonValue::object_t&>();
+    keyedMembers.reserve(frameList.size());
+    for (size_t i = 0; i < frameList.size(); ++i) keyedMembers.emplace_back(std::to_string(i), std::move(frameList[i]));
     JsonValue animations = JsonValue::object();
     auto& animationMembers = animations.get_ref<JsonValue::object_t&>();
     for (const TSheetTag& t : tags) {
@@ -385,12 +387,13 @@ std::string TSpriteSheet::AnimationJson(const TSheetMeta& meta) const {
         for (int32_t i = t.From; i <= t.To; ++i) keys.push_back(std::to_string(i));
         animationMembers.emplace_back(SheetAnimationName(meta, t.Group), std::move(keys));
     }
-    const JsonValue document{
-        {"frames", std::move(frames)},
-        {"animations", std::move(animations)},
-        {"meta", MetaJson(meta, Width(), Height(), TagsJson(meta, tags))},
-    };
-    return document.dump(1) + "\n";
+    JsonValue document = JsonValue::object();
+    auto& members = document.get_ref<JsonValue::object_t&>();
+    members.emplace_back("frames", std::move(keyed));
+    members.emplace_back("animations", std::move(animations));
+    members.emplace_back("meta", std::move(metaJson));
+    files.Animations = document.dump(1) + "\n";
+    return files;
 }
 
 }  // namespace tovrel

@@ -171,16 +171,20 @@ public:
     // makes a name no frame has and none given before.
     std::vector<std::string> FrameNames() const;
 
-    // The atlas JSON ("JSON array"): the frames in order, named by
-    // FrameNames(), and a frame tag per group named SheetAnimationName. Text
-    // in UTF-8, ends with a line feed. Names and the image name are bytes of
-    // Windows-1252 (Cp1252ToUtf8); control characters are escaped.
-    std::string Json(const TSheetMeta& meta) const;
-    // The animation JSON ("JSON hash"): the same frames keyed by their
-    // position "0", "1", ... (each with its "filename" as in the atlas), an
-    // "animations" map from each frame tag's name to its frames' keys, and the
-    // same "meta" with its frame tags.
-    std::string AnimationJson(const TSheetMeta& meta) const;
+    // The two JSON files of the sheet, built from one list of frames. Text in
+    // UTF-8, each ending with a line feed. Names and the image name are bytes
+    // of Windows-1252 (Cp1252ToUtf8); control characters are escaped.
+    struct JsonFiles {
+        // The atlas ("JSON array"): the frames in order, named by
+        // FrameNames(), and a frame tag per group named SheetAnimationName.
+        std::string Atlas;
+        // The animations ("JSON hash"): the same frames keyed by their
+        // position "0", "1", ... (each with its "filename" as in the atlas),
+        // an "animations" map from each frame tag's name to its frames' keys,
+        // and the same "meta" with its frame tags.
+        std::string Animations;
+    };
+    JsonFiles Json(const TSheetMeta& meta) const;
 
 private:
     // The picture row by row into the begun `encoder`: each row filled by

@@ -97,7 +97,9 @@ void WriteSheetFiles(TSpriteSheet&& sheet, const TPngPalette& colours, const std
     }
     TSheetMeta meta{"Tovrel", TOVREL_VERSION, FileNamePart(picture), std::nullopt};
     meta.ImageText = platform::FileNameAsUtf8(meta.Image);
-    std::vector<OutputWriter::TextBeside> beside{{json, sheet.Json(meta)}, {animations, sheet.AnimationJson(meta)}};
+    TSpriteSheet::JsonFiles texts = sheet.Json(meta);
+    std::vector<OutputWriter::TextBeside> beside{{json, std::move(texts.Atlas)},
+                                                 {animations, std::move(texts.Animations)}};
     writer.WriteSheet(picture, std::move(sheet), colours, paths, std::move(beside));
     writer.Record(picture, SharedFile::Sheet, owner);
     writer.Record(json, SharedFile::Sheet, owner);

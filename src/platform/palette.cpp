@@ -1,5 +1,6 @@
 #include "platform/palette.h"
 
+#include <algorithm>
 #include <cerrno>
 
 namespace tovrel::platform {
@@ -10,7 +11,7 @@ PaletteHandle CreatePalette(const TLogPalette& record) {
         return nullptr;
     }
     auto palette = std::make_unique<PaletteObject>();
-    for (size_t i = 0; i < record.palNumEntries; ++i) palette->Entries[i] = record.palPalEntry[i];
+    std::copy_n(record.palPalEntry.begin(), record.palNumEntries, palette->Entries.begin());
     return palette;
 }
 

@@ -102,7 +102,7 @@ inline SheetRun MakeSheetRun(const writers::DefSprite& sprite) {
         run.expected.push_back(std::move(picture));
     }
     run.png = sheet.EncodePng(run.palette);
-    run.json = sheet.Json(TSheetMeta{"Tovrel", "9.9", "sprite.png", std::nullopt});
+    run.json = sheet.Json(TSheetMeta{"Tovrel", "9.9", "sprite.png", std::nullopt}).Atlas;
     return run;
 }
 

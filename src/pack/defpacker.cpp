@@ -7,12 +7,12 @@
 #include <unordered_map>
 
 #include "common/kvsysutils.h"
-#include "common/wholefile.h"
 #include "def/defformat.h"
 #include "def/spritemanifest.h"
 #include "pack/besidefile.h"
 #include "pack/frameencoder.h"
 #include "pack/packerror.h"
+#include "pack/packinput.h"
 #include "pack/palettemap.h"
 #include "pack/picture.h"
 #include "platform/asciicase.h"
@@ -56,13 +56,7 @@ bool EndsInPicture(const std::string& name) {
 }
 
 TSpriteManifest ReadManifest(const std::string& path) {
-    std::vector<uint8_t> bytes;
-    const WholeFileStatus status = ReadWholeFile(path, kMaxManifestBytes, bytes);
-    if (status == WholeFileStatus::TooLarge)
-        throw EPackError("the manifest \"" + PathForMessage(path) + "\" holds more than " +
-                         std::to_string(kMaxManifestBytes) + " bytes");
-    if (status != WholeFileStatus::Ok)
-        throw EPackError("the manifest \"" + PathForMessage(path) + "\" cannot be read (" + LastOSErrorText() + ")");
+    const std::vector<uint8_t> bytes = ReadPackInput(path, kMaxManifestBytes, {"manifest", "", ""});
     try {
         return ParseSpriteManifest(bytes);
     } catch (const EManifestInvalid& e) {
@@ -71,12 +65,22 @@ TSpriteManifest ReadManifest(const std::string& path) {
 }
 
 // Without a manifest: every picture of the folder a frame of group 0, in the
-// order of the file names, named after the file with ".pcx".
+// order of the file names, named after the file with ".pcx". A name ending
+// in .bmp or .png is a frame or refused by name; only folders are left out.
 TSpriteManifest FramesOfFolder(const std::string& folder) {
-    constexpr uint32_t kFilesOnly = platform::kAnyFileMask & ~platform::kAttrDirectory;
     std::vector<std::string> files;
-    for (const std::string& name : platform::ListFolder(folder, "*", kFilesOnly))
-        if (EndsInPicture(name) && platform::FileExists(folder + name)) files.push_back(name);
+    for (const std::string& name : platform::ListFolder(folder, "*")) {
+        if (!EndsInPicture(name)) continue;
+        if (name.find('\\') != std::string::npos)
+            throw EPackError("the picture \"" + name + "\" in \"" + PathForMessage(folder) +
+                             "\" has a backslash in its name, which separates folders in a frame's file name: "
+                             "rename the file");
+        const platform::FileKind kind = platform::KindOfPath(folder + name);
+        if (kind == platform::FileKind::Folder) continue;
+        if (kind != platform::FileKind::Regular)
+            throw EPackError("the picture \"" + PathForMessage(folder + name) + "\" " + NotAFileText(kind));
+        files.push_back(name);
+    }
     std::sort(files.begin(), files.end());
     if (files.empty())
         throw EPackError("the folder \"" + PathForMessage(folder) + "\" holds no frames (.bmp or .png pictures) and no " +
@@ -130,6 +134,9 @@ std::string FrameFile(const SpriteSource& s, const TManifestFrame& frame, const 
     if (frame.File.empty())
         throw EPackError(which + ": the manifest names no picture for it; export the sprite again with --manifest");
     const std::string path = s.Folder + frame.File;
+    const platform::FileKind kind = platform::KindOfPath(path);
+    if (kind == platform::FileKind::DanglingLink || kind == platform::FileKind::LinkLoop)
+        throw EPackError(which + ": its picture \"" + PathForMessage(path) + "\" " + NotAFileText(kind));
     if (platform::FileExists(path)) return path;
     if (EndsInPicture(path)) {
         const std::string other =

@@ -7,13 +7,14 @@
 #include <optional>
 
 #include "common/kvsysutils.h"
-#include "common/wholefile.h"
 #include "common/zlibstream.h"
 #include "lod/lod.h"
 #include "pack/besidefile.h"
 #include "pack/packerror.h"
+#include "pack/packinput.h"
 #include "pack/rawarchive.h"
 #include "platform/asciicase.h"
+#include "platform/filekind.h"
 #include "platform/files.h"
 
 namespace tovrel {
@@ -60,6 +61,17 @@ std::string EntryNameOf(const std::string& file) {
                          " characters: an archive entry's name holds at most " + std::to_string(kMaxLodEntryName) +
                          "; rename the file");
     return name;
+}
+
+// The entry name of a file found in a folder: its whole name, which must fit
+// the index and hold no backslash (a path's separator here, and in every
+// name given to the options).
+std::string EntryNameInFolder(const std::string& folder, const std::string& name) {
+    if (name.find('\\') != std::string::npos)
+        throw EPackError("the file \"" + name + "\" in \"" + PathForMessage(folder) +
+                         "\" has a backslash in its name, which no archive entry's name may hold (it separates "
+                         "folders): rename the file");
+    return EntryNameOf(folder + name);
 }
 
 // Sorts the entries in the LOD name order and refuses two that are one name.
@@ -123,18 +135,10 @@ private:
 
     // A file's contents, compressed when that saves space; true when compressed.
     bool Pack(const PlannedEntry& entry, uint8_t* slot) {
-        std::vector<uint8_t> bytes;
-        switch (ReadWholeFile(entry.File, kMaxArchiveBytes, bytes)) {
-            case WholeFileStatus::Ok: break;
-            case WholeFileStatus::TooLarge:
-                throw EPackError("the file \"" + PathForMessage(entry.File) + "\" is larger than " +
-                                 std::to_string(kMaxArchiveBytes) + " bytes, more than an archive entry holds: \"" +
-                                 PathForMessage(out_.Target()) + "\" is left as it was");
-            default:
-                throw EPackError("the file \"" + PathForMessage(entry.File) + "\" cannot be read (" +
-                                 LastOSErrorText() + "): \"" + PathForMessage(out_.Target()) +
-                                 "\" is left as it was");
-        }
+        const std::vector<uint8_t> bytes =
+            ReadPackInput(entry.File, kMaxArchiveBytes,
+                          {"file", ", more than an archive entry holds",
+                           "; \"" + PathForMessage(out_.Target()) + "\" is left as it was"});
         PutI32(slot + 20, static_cast<int64_t>(bytes.size()));
         if (!options_.Store && !bytes.empty()) {
             std::vector<uint8_t> packed = RaisingOutOfMemory([&] { return ZlibCompress(bytes, options_.Level); });
@@ -151,7 +155,9 @@ private:
         return false;
     }
 
-    // An entry of the old archive, its stored bytes as they stand.
+    // An entry of the old archive, its stored bytes as they stand: a stored
+    // entry's size, a compressed entry's whole zlib stream; an empty entry
+    // becomes an empty stored one.
     void Copy(size_t oldIndex, uint8_t* slot) {
         const TLodEntry& entry = old_->Entries()[oldIndex];
         const int64_t stored = old_->StoredLength(oldIndex);
@@ -165,9 +171,10 @@ private:
             out_.Append(block);
             done += piece;
         }
+        const bool compressed = entry.Compressed != 0 && stored > 0;
         PutI32(slot + 20, entry.Size);
-        PutI32(slot + 24, entry.Compressed != 0 ? stored : 0);
-        PutI32(slot + 28, entry.Compressed);
+        PutI32(slot + 24, compressed ? stored : 0);
+        PutI32(slot + 28, compressed ? entry.Compressed : 0);
     }
 
     TFileBeside out_;
@@ -189,13 +196,20 @@ TLodPackResult PackLodFolder(const std::string& folder, const std::string& archi
     if (!archiveFolder.empty() && SameIgnoringCase(archiveFolder, platform::FullPath(base)))
         throw EPackError("the archive \"" + PathForMessage(archive) + "\" would lie in the folder it is made of: "
                          "write it into another folder");
-    // Files only: every attribute but the folder's.
-    constexpr uint32_t kFilesOnly = platform::kAnyFileMask & ~platform::kAttrDirectory;
+    // Every name of the folder is a file packed or refused by name; only
+    // folders (and links to folders) are no entries.
+    std::vector<std::string> names = platform::ListFolder(base, "*");
+    std::sort(names.begin(), names.end());
     std::vector<PlannedEntry> entries;
-    for (const std::string& name : platform::ListFolder(base, "*", kFilesOnly)) {
+    for (const std::string& name : names) {
+        const std::string entryName = EntryNameInFolder(base, name);
         const std::string path = base + name;
-        if (!platform::FileExists(path)) continue;  // a folder after all, or gone
-        entries.push_back({EntryNameOf(path), path, std::nullopt});
+        const platform::FileKind kind = platform::KindOfPath(path);
+        if (kind == platform::FileKind::Folder) continue;
+        if (kind != platform::FileKind::Regular)
+            throw EPackError("the file \"" + PathForMessage(path) + "\" " + NotAFileText(kind) + "; \"" +
+                             PathForMessage(archive) + "\" was not written");
+        entries.push_back({entryName, path, std::nullopt});
     }
     SortAndCheck(entries, archive);
     return ArchiveWriter(archive, options, nullptr).Write(entries);
@@ -218,11 +232,19 @@ TLodPackResult UpdateLod(const std::string& archive, const TLodUpdate& update, c
         named.push_back(name);
     };
     const std::string in = " archive \"" + PathForMessage(archive) + "\"";
+    // A file to pack that is no regular file is refused before anything is written.
+    auto requireFile = [&](const std::string& file) {
+        const platform::FileKind kind = platform::KindOfPath(file);
+        if (kind != platform::FileKind::Regular)
+            throw EPackError("the file \"" + PathForMessage(file) + "\" " + NotAFileText(kind) + "; the" + in +
+                             " is left as it was");
+    };
 
     std::vector<PlannedEntry> entries;
     for (const std::string& file : update.Add) {
         const std::string name = EntryNameOf(file);
         claim(name);
+        requireFile(file);
         if (const auto at = find(name))
             throw EPackError("the" + in + " holds \"" + LodEntryName(oldEntries[*at]) +
                              "\" already: use --replace to put \"" + file + "\" in its place");
@@ -232,7 +254,12 @@ TLodPackResult UpdateLod(const std::string& archive, const TLodUpdate& update, c
         const std::string name = EntryNameOf(file);
         claim(name);
         const auto at = find(name);
-        if (!at) throw EPackError("the" + in + " holds no entry \"" + name + "\" to replace: use --add to add it");
+        if (!at)
+            throw EPackError("the" + in + " holds no entry \"" + name + "\" to replace: the file \"" +
+                             PathForMessage(file) + "\" stands for the entry of its file name, \"" + name +
+                             "\"; to replace another entry, give the file that entry's name (rename or copy it), "
+                             "or use --add to add \"" + name + "\" as a new entry");
+        requireFile(file);
         dropped[*at] = true;
         // The entry keeps its name as the archive spells it.
         entries.push_back({LodEntryName(oldEntries[*at]), file, std::nullopt});
@@ -251,6 +278,7 @@ TLodPackResult UpdateLod(const std::string& archive, const TLodUpdate& update, c
         if (name.size() > kMaxLodEntryName)
             throw EPackError("entry \"" + name + "\" of the" + in + " has no end inside its name field: the archive "
                              "is damaged; remove that entry");
+        old.StoredLength(i);  // an entry that cannot be copied whole is refused before anything is written
         entries.push_back({name, {}, i});
     }
     SortAndCheck(entries, archive);

@@ -1,9 +1,9 @@
 #include "pack/picture.h"
 
 #include "common/kvsysutils.h"
-#include "common/wholefile.h"
 #include "pack/bmpreader.h"
 #include "pack/packerror.h"
+#include "pack/packinput.h"
 #include "pack/pngreader.h"
 
 namespace tovrel {
@@ -25,13 +25,7 @@ TPicture ReadPicture(std::span<const uint8_t> file) {
 }
 
 TPicture ReadPictureFile(const std::string& path) {
-    std::vector<uint8_t> bytes;
-    const WholeFileStatus status = ReadWholeFile(path, kMaxPictureFileBytes, bytes);
-    if (status == WholeFileStatus::TooLarge)
-        throw EPackError("the picture \"" + PathForMessage(path) + "\" is larger than " +
-                         std::to_string(kMaxPictureFileBytes) + " bytes");
-    if (status != WholeFileStatus::Ok)
-        throw EPackError("the picture \"" + PathForMessage(path) + "\" cannot be read (" + LastOSErrorText() + ")");
+    const std::vector<uint8_t> bytes = ReadPackInput(path, kMaxPictureFileBytes, {"picture", "", ""});
     try {
         return RaisingOutOfMemory([&] { return ReadPicture(bytes); });
     } catch (const EPictureInvalid& e) {

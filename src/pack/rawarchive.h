@@ -5,9 +5,11 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "common/zlibstream.h"
 #include "lod/lod.h"
 #include "platform/files.h"
 
@@ -30,11 +32,13 @@ public:
     int64_t FileLength() const { return length_; }
 
     // How many stored bytes entry i takes from its offset: its size when
-    // stored; when compressed, everything up to the next entry's data (or the
-    // end of the file), which holds its whole stream whatever the index's
-    // uninterpreted field says. Raises EPackError when its data lie outside
-    // the file.
-    int64_t StoredLength(size_t i) const;
+    // stored; 0 when empty (the reader takes nothing of it); when compressed,
+    // its zlib stream to the stream's end, found by inflating it (the output
+    // is counted, not kept), whatever the index's uninterpreted field and
+    // the other entries' offsets say. Raises EPackError naming the entry and
+    // what to do when its data lie outside the file, run past its end, are
+    // damaged or give more than the entry's size. Found once per entry.
+    int64_t StoredLength(size_t i);
     // Reads count stored bytes at offset; raises EPackError when the OS fails
     // or the file holds fewer.
     void ReadStored(int64_t offset, std::span<uint8_t> into);
@@ -43,12 +47,16 @@ public:
 
 private:
     [[noreturn]] void Refuse(const std::string& why) const;
+    // The length of the zlib stream at entry i's offset (its size > 0).
+    int64_t StreamLength(size_t i);
 
     std::string fileName_;
     platform::FileHandle file_;
     std::array<uint8_t, kHeadSize> head_{};
     std::vector<TLodEntry> entries_;
-    std::vector<int64_t> dataStarts_;  // every entry's offset, sorted, once each
+    std::vector<int64_t> storedLengths_;  // found so far; -1 not yet
+    std::optional<ZInflater> inflater_;
+    std::vector<uint8_t> input_, sink_;  // a stream's bytes in blocks; its output, dropped
     int64_t length_ = 0;
 };
 

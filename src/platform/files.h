@@ -55,6 +55,9 @@ struct WritePiece {
     int64_t size = 0;
 };
 
+// What a path names (platform/filekind.h).
+enum class FileKind;
+
 // An open file; closed when destroyed. Move-only. What it holds is the OS's
 // own handle, known only to the platform's implementation.
 class FileHandle {
@@ -88,6 +91,7 @@ public:
 private:
     static constexpr std::intptr_t kNoFile = -1;
     friend class PathCache;
+    friend FileHandle OpenRegularFile(const std::string& path, FileKind& kind);
     explicit FileHandle(std::intptr_t native) : native_(native) {}
 
     std::intptr_t native_ = kNoFile;

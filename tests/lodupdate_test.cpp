@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -79,6 +80,11 @@ struct Extracted {
     bool operator==(const Extracted&) const = default;
 };
 
+void PrintTo(const Extracted& e, std::ostream* os) {
+    *os << e.contents.size() << " bytes, " << e.missing << " missing" << (e.streamEnded ? " (stream ended)" : "")
+        << (e.error.empty() ? "" : ", raised: " + e.error);
+}
+
 std::optional<Extracted> ExtractByName(const std::string& archive, const std::string& name) {
     TLOD lod;
     lod.FileName = archive;
@@ -102,6 +108,8 @@ struct Layout {
     std::function<void(Bytes&)> change;  // the old archive's bytes, as the writer made them
     std::string refusal;                 // empty: updated; otherwise the message holds it
 };
+
+void PrintTo(const Layout& layout, std::ostream* os) { *os << layout.name; }
 
 class LodUpdateLayout : public ::testing::TestWithParam<Layout> {
 protected:

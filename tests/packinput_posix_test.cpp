@@ -16,6 +16,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -85,6 +86,8 @@ struct Odd {
     std::string says;
 };
 
+void PrintTo(const Odd& odd, std::ostream* os) { *os << odd.name; }
+
 class PackLodOddFile : public ::testing::TestWithParam<Odd> {
 protected:
     tt::TempDir dir;
@@ -123,13 +126,14 @@ INSTANTIATE_TEST_SUITE_P(
             "the file \"a\\b.bin\" in \""}),
     [](const ::testing::TestParamInfo<Odd>& info) { return info.param.name; });
 
-TEST(PackLodLinks, ALinkToAFileIsPackedALinkToAFolderLeftOut) {
+TEST(PackLodLinks, ALinkToAFileIsPackedFoldersAndLinksToThemLeftOut) {
     tt::TempDir dir;
     tt::WriteFileBytes(dir / "elsewhere/real.bin", {5, 6, 7});
     fs::create_directories(dir / "elsewhere/sub");
     tt::WriteFileBytes(dir / "in/plain.bin", {1});
     fs::create_symlink(dir / "elsewhere/real.bin", dir / "in/link.bin");
     fs::create_symlink(dir / "elsewhere/sub", dir / "in/folder");
+    fs::create_directories(dir / "in/back\\slash");  // a folder, whatever its name
     const TLodPackResult result = PackLodFolder(dir / "in", dir / "a.lod", {});
     EXPECT_EQ(result.Entries, 2);
     EXPECT_EQ(Entry(dir / "a.lod", "link.bin"), (Bytes{5, 6, 7}));

@@ -68,8 +68,9 @@ TSpriteManifest ReadManifest(const std::string& path) {
 // order of the file names, named after the file with ".pcx". A name ending
 // in .bmp or .png is a frame or refused by name; only folders are left out.
 TSpriteManifest FramesOfFolder(const std::string& folder) {
+    constexpr uint32_t kAllButFolders = platform::kAnyFileMask & ~platform::kAttrDirectory;
     std::vector<std::string> files;
-    for (const std::string& name : platform::ListFolder(folder, "*")) {
+    for (const std::string& name : platform::ListFolder(folder, "*", kAllButFolders)) {
         if (!EndsInPicture(name)) continue;
         if (name.find('\\') != std::string::npos)
             throw EPackError("the picture \"" + name + "\" in \"" + PathForMessage(folder) +

@@ -196,9 +196,10 @@ TLodPackResult PackLodFolder(const std::string& folder, const std::string& archi
     if (!archiveFolder.empty() && SameIgnoringCase(archiveFolder, platform::FullPath(base)))
         throw EPackError("the archive \"" + PathForMessage(archive) + "\" would lie in the folder it is made of: "
                          "write it into another folder");
-    // Every name of the folder is a file packed or refused by name; only
-    // folders (and links to folders) are no entries.
-    std::vector<std::string> names = platform::ListFolder(base, "*");
+    // Every name of the folder but a folder's (or a link to one) is a file
+    // packed or refused by name.
+    constexpr uint32_t kAllButFolders = platform::kAnyFileMask & ~platform::kAttrDirectory;
+    std::vector<std::string> names = platform::ListFolder(base, "*", kAllButFolders);
     std::sort(names.begin(), names.end());
     std::vector<PlannedEntry> entries;
     for (const std::string& name : names) {

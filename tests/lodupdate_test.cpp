@@ -257,7 +257,7 @@ TEST(LodUpdateMessages, ReplaceOfANameNotThereSaysWhichEntryAndHowToNameTheFile)
         const std::string what = e.what();
         EXPECT_NE(what.find("holds no entry \"hero-new.def\" to replace: the file \""), std::string::npos) << what;
         EXPECT_NE(what.find("hero-new.def\" stands for the entry of its file name, \"hero-new.def\"; to replace "
-                            "another entry, give the file that entry's name (rename or copy it), or use --add"),
+                            "one of its entries, give the file that entry's name (rename or copy it), or use --add"),
                   std::string::npos)
             << what;
     }

@@ -258,7 +258,7 @@ TLodPackResult UpdateLod(const std::string& archive, const TLodUpdate& update, c
         if (!at)
             throw EPackError("the" + in + " holds no entry \"" + name + "\" to replace: the file \"" +
                              PathForMessage(file) + "\" stands for the entry of its file name, \"" + name +
-                             "\"; to replace another entry, give the file that entry's name (rename or copy it), "
+                             "\"; to replace one of its entries, give the file that entry's name (rename or copy it), "
                              "or use --add to add \"" + name + "\" as a new entry");
         requireFile(file);
         dropped[*at] = true;

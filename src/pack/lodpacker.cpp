@@ -245,10 +245,10 @@ TLodPackResult UpdateLod(const std::string& archive, const TLodUpdate& update, c
     for (const std::string& file : update.Add) {
         const std::string name = EntryNameOf(file);
         claim(name);
-        requireFile(file);
         if (const auto at = find(name))
             throw EPackError("the" + in + " holds \"" + LodEntryName(oldEntries[*at]) +
                              "\" already: use --replace to put \"" + file + "\" in its place");
+        requireFile(file);
         entries.push_back({name, file, std::nullopt});
     }
     for (const std::string& file : update.Replace) {

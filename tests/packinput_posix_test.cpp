@@ -239,5 +239,21 @@ TEST(PackDefLinks, ALinkToAPictureIsAFrameAFolderNamedLikeOneIsLeftOut) {
     EXPECT_EQ(result.Frames, 2);
 }
 
+TEST(PackDefManifest, AFifoInTheManifestsPlaceIsRefusedByName) {
+    tt::TempDir dir;
+    tt::WriteFileBytes(dir / "sprite/f1.bmp", Picture());
+    MakeFifo(dir / "sprite/sprite.json");
+    FifoUnblocker unblock(dir / "sprite/sprite.json");
+    TDefPackResult result;
+    try {
+        BuildDef(dir / "sprite", {}, result);
+        FAIL() << "not refused";
+    } catch (const EPackError& e) {
+        EXPECT_NE(std::string(e.what()).find("the manifest \"" + dir / "sprite/sprite.json\" is a FIFO"),
+                  std::string::npos)
+            << e.what();
+    }
+}
+
 }  // namespace
 }  // namespace tovrel

@@ -1,6 +1,7 @@
 #include "pack/palettemap.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace tovrel {
 namespace {
@@ -47,22 +48,69 @@ bool TPaletteMap::Shows(uint8_t index, uint8_t red, uint8_t green, uint8_t blue,
     return alpha == 0 || (red == 0 && green == 0 && blue == 0);
 }
 
+// Splits the colour cube into cells and keeps, for each, the indices that
+// can be nearest to some colour inside it: those whose least distance to the
+// cell is no more than the smallest greatest distance any index has to it.
+// Of indices of one colour only the lowest is kept (it wins their ties).
+void TPaletteMap::MakeCells() {
+    std::array<bool, 256> repeated{};
+    for (size_t i = 0; i < 256; ++i)
+        for (size_t j = 0; j < i && !repeated[i]; ++j)
+            repeated[i] = std::equal(palette_.begin() + 3 * j, palette_.begin() + 3 * j + 3, palette_.begin() + 3 * i);
+    constexpr int32_t kSide = 1 << kCellShift;
+    cellStarts_.reserve(kCells + 1);
+    std::array<int32_t, 256> least{};
+    for (size_t cell = 0; cell < kCells; ++cell) {
+        cellStarts_.push_back(static_cast<int32_t>(cellIndices_.size()));
+        const std::array<int32_t, 3> low = {static_cast<int32_t>(cell / (kCellsPerSide * kCellsPerSide)) * kSide,
+                                            static_cast<int32_t>(cell / kCellsPerSide % kCellsPerSide) * kSide,
+                                            static_cast<int32_t>(cell % kCellsPerSide) * kSide};
+        int32_t bound = std::numeric_limits<int32_t>::max();
+        for (size_t i = 0; i < 256; ++i) {
+            int32_t nearest = 0, farthest = 0;
+            for (size_t c = 0; c < 3; ++c) {
+                const int32_t v = palette_[3 * i + c], lo = low[c], hi = low[c] + kSide - 1;
+                const int32_t in = v < lo ? lo - v : v > hi ? v - hi : 0;
+                const int32_t out = std::max(v - lo, hi - v);
+                nearest += in * in;
+                farthest += out * out;
+            }
+            least[i] = nearest;
+            if (!repeated[i]) bound = std::min(bound, farthest);
+        }
+        for (size_t i = 0; i < 256; ++i)
+            if (!repeated[i] && least[i] <= bound) cellIndices_.push_back(static_cast<uint8_t>(i));
+    }
+    cellStarts_.push_back(static_cast<int32_t>(cellIndices_.size()));
+}
+
 uint8_t TPaletteMap::Nearest(uint8_t red, uint8_t green, uint8_t blue) {
+    constexpr int kCacheBits = 16;
     const uint32_t key = Key(red, green, blue);
-    if (const auto found = nearest_.find(key); found != nearest_.end()) return found->second;
+    if (nearest_.empty()) {
+        nearestKeys_.assign(size_t{1} << kCacheBits, 0);
+        nearest_.assign(size_t{1} << kCacheBits, 0);
+    }
+    const size_t slot = (key * 2654435761u) >> (32 - kCacheBits);
+    if (nearestKeys_[slot] == key + 1) return nearest_[slot];
+    if (cellStarts_.empty()) MakeCells();
+    const size_t cell = (size_t{red} >> kCellShift) * kCellsPerSide * kCellsPerSide +
+                        (size_t{green} >> kCellShift) * kCellsPerSide + (size_t{blue} >> kCellShift);
+    int32_t bestDistance = std::numeric_limits<int32_t>::max();
     int best = 0;
-    int64_t bestDistance = -1;
-    for (int i = 0; i < 256; ++i) {
-        const int dr = palette_[static_cast<size_t>(3 * i)] - red;
-        const int dg = palette_[static_cast<size_t>(3 * i + 1)] - green;
-        const int db = palette_[static_cast<size_t>(3 * i + 2)] - blue;
-        const int64_t distance = int64_t{dr} * dr + int64_t{dg} * dg + int64_t{db} * db;
-        if (bestDistance < 0 || distance < bestDistance) {
+    for (int32_t k = cellStarts_[cell]; k < cellStarts_[cell + 1]; ++k) {
+        const uint8_t i = cellIndices_[static_cast<size_t>(k)];
+        const int32_t dr = palette_[3 * size_t{i}] - red;
+        const int32_t dg = palette_[3 * size_t{i} + 1] - green;
+        const int32_t db = palette_[3 * size_t{i} + 2] - blue;
+        const int32_t distance = dr * dr + dg * dg + db * db;
+        if (distance < bestDistance || (distance == bestDistance && i < best)) {
             best = i;
             bestDistance = distance;
         }
     }
-    nearest_.emplace(key, static_cast<uint8_t>(best));
+    nearestKeys_[slot] = key + 1;
+    nearest_[slot] = static_cast<uint8_t>(best);
     return static_cast<uint8_t>(best);
 }
 

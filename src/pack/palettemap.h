@@ -37,15 +37,28 @@ public:
     // the black (any colour at alpha 0) with the alpha its table gives.
     bool Shows(uint8_t index, uint8_t red, uint8_t green, uint8_t blue, uint8_t alpha) const;
     // The index whose colour is nearest (by the sum of squared differences of
-    // red, green and blue; the lowest index of those as near).
+    // red, green and blue; the lowest index of those as near). A look-up
+    // weighs only the few indices that can be nearest in the colour's part of
+    // the colour cube; recent colours are remembered.
     uint8_t Nearest(uint8_t red, uint8_t green, uint8_t blue);
 
 private:
     std::array<uint8_t, 768> palette_;
+    static constexpr int kCellShift = 3;  // cells of 8 x 8 x 8 colours
+    static constexpr size_t kCellsPerSide = 256 >> kCellShift;
+    static constexpr size_t kCells = kCellsPerSide * kCellsPerSide * kCellsPerSide;
+    void MakeCells();
+    // For Nearest, made at its first look-up: each cell's candidates are
+    // cellIndices_[cellStarts_[cell] .. cellStarts_[cell + 1]).
+    std::vector<int32_t> cellStarts_;
+    std::vector<uint8_t> cellIndices_;
     TSpriteAlpha alpha_;
     std::unordered_map<uint32_t, uint8_t> opaque_;       // colour -> lowest index
     std::array<std::optional<uint8_t>, 256> shadows_{};  // alpha of a black pixel -> lowest special index
-    std::unordered_map<uint32_t, uint8_t> nearest_;      // colours already looked up
+    // Colours already looked up, by a hash of the colour: a bounded cache
+    // (a picture may hold millions of colours), made at the first look-up.
+    std::vector<uint32_t> nearestKeys_;  // the colour + 1; 0 for none
+    std::vector<uint8_t> nearest_;
 };
 
 // A pixel whose colour the sprite's palette does not hold (without --nearest).

@@ -44,7 +44,7 @@ public:
 
 private:
     std::array<uint8_t, 768> palette_;
-    static constexpr int kCellShift = 3;  // cells of 8 x 8 x 8 colours
+    static constexpr int kCellShift = 4;  // cells of 16 x 16 x 16 colours
     static constexpr size_t kCellsPerSide = 256 >> kCellShift;
     static constexpr size_t kCells = kCellsPerSide * kCellsPerSide * kCellsPerSide;
     void MakeCells();

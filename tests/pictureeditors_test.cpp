@@ -85,8 +85,8 @@ void Export(TKvDefWrapper& sprite, const std::string& folder, bool png) {
         for (TManifestFrame& frame : group.Frames) {
             sprite.ExtractFrame(flat, bitmap);
             frame.File = "f" + std::to_string(flat++) + (png ? ".png" : ".bmp");
-            tt::WriteFileBytes(folder + frame.File, png ? EncodePng(bitmap, SpritePngPalette(bitmap.Palette(), DefaultSpriteAlpha()))
-                                                        : bitmap.EncodeBmp());
+            const TPngPalette colours = SpritePngPalette(bitmap.Palette(), DefaultSpriteAlpha());
+            tt::WriteFileBytes(folder + frame.File, png ? EncodePng(bitmap, colours) : bitmap.EncodeBmp());
         }
     tt::WriteFileText(folder + kSpriteManifestName, SpriteManifestJson(manifest));
 }

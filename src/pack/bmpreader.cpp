@@ -215,7 +215,8 @@ void ReadBmp(std::span<const uint8_t> file, TPictureSink& sink) {
         const std::span<const uint8_t> row = r.Bytes(l.pixelsAt + stored * stride, stride);
         if (l.bits == 24) {
             for (int64_t x = 0; x < l.width; ++x) {
-                for (int c = 0; c < 3; ++c) out[static_cast<size_t>(4 * x + c)] = row[static_cast<size_t>(3 * x + 2 - c)];
+                for (int c = 0; c < 3; ++c)
+                    out[static_cast<size_t>(4 * x + c)] = row[static_cast<size_t>(3 * x + 2 - c)];
                 out[static_cast<size_t>(4 * x + 3)] = 255;
             }
         } else {

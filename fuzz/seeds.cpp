@@ -128,6 +128,11 @@ int main(int argc, char** argv) {
     std::vector<uint8_t> rgba;
     for (size_t i = 0; i < 18; ++i) rgba.insert(rgba.end(), {rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2], static_cast<uint8_t>(i * 15)});
     Put(root + "/picture", "rgba.png", WritePng(6, 3, rgba, {}, {6, 8, 4, 1, {}}));
+    Put(root + "/picture", "rgba-16-interlaced.png", WritePng(6, 3, rgba, {}, {6, 16, 5, 1, {}, true}));
+    Put(root + "/picture", "indexed-interlaced.png", WritePng(6, 3, cells, palette, {3, 8, 5, 1, {0, 64}, true}));
+    Put(root + "/picture", "grey-2.png", WritePng(6, 3, std::vector<uint8_t>(18, 2), {}, {0, 2, 1, 1, {0, 1}}));
+    Put(root + "/picture", "thirty-two.bmp", WriteBmp(6, 3, rgba, {}, {32, true, false, false, 0}));
+    Put(root + "/picture", "thirty-two-masks.bmp", WriteBmp(6, 3, rgba, {}, {32, false, false, false, 0, true}));
     {
         DefFrame frame;
         frame.Name = "frame.pcx";

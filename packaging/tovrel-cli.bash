@@ -51,7 +51,7 @@ _tovrel_cli() {
                 local options=
                 case ${COMP_WORDS[1]} in
                     list | info) options='--json --help' ;;
-                    pack-def) options='--encoding --nearest --help' ;;
+                    pack-def) options='--encoding --nearest --any-size --help' ;;
                     pack-image) options='--help' ;;
                     pack-lod) options='--store --update --add --replace --remove --help' ;;
                 esac

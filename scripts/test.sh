@@ -13,6 +13,7 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$(nproc)"
 export QT_QPA_PLATFORM=offscreen
 export TOVREL_REQUIRE_BROWSER=1  # setup.sh installed the browser tests' needs: a skip would hide a fault
+export TOVREL_REQUIRE_EDITORS=1  # and the paint tools of the pictures' tests
 ctest --test-dir build --output-on-failure -j"$(nproc)"
 
 echo "== The Debian package"

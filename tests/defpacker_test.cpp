@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <tuple>
 #include <random>
 #include <string>
@@ -328,6 +329,121 @@ TEST_F(PackDefTest, AMissingPictureOrManifestIsNamed) {
         << Refusal();
 }
 
+// ------------------------------------------------------------ pictures a paint program rewrote
+
+// The picture of frame f as its colours: red, green, blue, alpha.
+Bytes Rgba(const TPicture& p, uint8_t fourth) {
+    Bytes rgba;
+    for (uint8_t i : p.Pixels) rgba.insert(rgba.end(), {p.Palette[3 * i], p.Palette[3 * i + 1], p.Palette[3 * i + 2], fourth});
+    return rgba;
+}
+
+// The palette turned around (index i is 255 - i), as programs that sort or
+// cut palettes do: the indices no longer say the colours, the colours do.
+TEST_F(PackDefTest, APaletteInAnotherOrderIsReadByItsColours) {
+    const TPicture p = Picture("f2.bmp");
+    Bytes reversed(768), pixels;
+    for (int i = 0; i < 256; ++i) std::copy_n(p.Palette.begin() + 3 * i, 3, reversed.begin() + 3 * (255 - i));
+    for (uint8_t i : p.Pixels) pixels.push_back(static_cast<uint8_t>(255 - i));
+    std::filesystem::remove(dir / "f2.bmp");
+    tt::WriteFileBytes(dir / "f2.png", writers::WritePng(40, 30, pixels, reversed));
+    tt::WriteFileBytes(dir / "f3.bmp", writers::WriteBmp(40, 30, pixels, reversed));
+    TKvDefWrapper packed{TByteDynArray(Packed())};
+    EXPECT_EQ(Drawn(packed, 2), Drawn(original, 2));
+    EXPECT_EQ(Drawn(packed, 3), Drawn(original, 3));
+}
+
+// A palette cut to the colours used, with the PNG export's transparency
+// (background and shadow) among them: what ImageMagick writes.
+TEST_F(PackDefTest, APaletteCutToItsColoursWithTransparencyIsReadByItsColours) {
+    const TPicture p = Picture("f0.bmp");
+    Bytes palette, alpha, pixels;
+    std::map<uint8_t, uint8_t> entry;  // index -> its entry in the cut palette
+    for (uint8_t i : p.Pixels) {
+        if (!entry.count(i)) {
+            entry[i] = static_cast<uint8_t>(entry.size());
+            const bool special = i < 8;
+            for (int c = 0; c < 3; ++c) palette.push_back(special ? 0 : p.Palette[3 * i + c]);
+            alpha.push_back(i == 0 ? 0 : i == 1 ? 64 : 255);
+        }
+        pixels.push_back(entry[i]);
+    }
+    writers::PngOptions png;
+    png.Trns = alpha;
+    std::filesystem::remove(dir / "f0.bmp");
+    tt::WriteFileBytes(dir / "f0.png", writers::WritePng(40, 30, pixels, palette, png));
+    TKvDefWrapper packed{TByteDynArray(Packed())};
+    EXPECT_EQ(Drawn(packed, 0), Drawn(original, 0));
+}
+
+// 32 bits a pixel: the fourth byte unused (0), or alpha with the 124-byte
+// header's masks, as ImageMagick writes by default.
+TEST_F(PackDefTest, ThirtyTwoBitBmpIsReadByItsColours) {
+    writers::BmpOptions unused{32};
+    writers::BmpOptions masks{32};
+    masks.Masks = true;
+    tt::WriteFileBytes(dir / "f2.bmp", writers::WriteBmp(40, 30, Rgba(Picture("f2.bmp"), 0), {}, unused));
+    tt::WriteFileBytes(dir / "f3.bmp", writers::WriteBmp(40, 30, Rgba(Picture("f3.bmp"), 255), {}, masks));
+    TKvDefWrapper packed{TByteDynArray(Packed())};
+    EXPECT_EQ(Drawn(packed, 2), Drawn(original, 2));
+    EXPECT_EQ(Drawn(packed, 3), Drawn(original, 3));
+}
+
+// An indexed picture whose colours are not the palette's is an error like a
+// picture of colours, at the first pixel of that colour.
+TEST_F(PackDefTest, AnIndexedColourThePaletteDoesNotHoldNamesThePixel) {
+    TPicture p = Picture("f1.bmp");
+    p.Palette[3 * 100] = 101;  // index 100's red one up: (101, 155, 188) is in no entry
+    const Bytes palette(p.Palette.begin(), p.Palette.end());
+    tt::WriteFileBytes(dir / "f1.bmp", writers::WriteBmp(40, 30, p.Pixels, palette));
+    const std::string refusal = Refusal();
+    EXPECT_NE(refusal.find("frame 1 (\"b.pcx\")"), std::string::npos) << refusal;
+    EXPECT_NE(refusal.find("the pixel at 12, 6 of \"" + tt::OsPath(dir / "f1.bmp") + "\" has the colour #659bbc"),
+              std::string::npos)
+        << refusal;
+}
+
+struct SizeCase {
+    std::string name;
+    TDefPackOptions options;
+    bool refused;
+};
+
+class PackDefSizeTest : public PackDefTest, public ::testing::WithParamInterface<SizeCase> {};
+
+// A frame resized by mistake is an error naming it and both sizes; --nearest
+// does not hide it, --any-size takes it (trimmed to its pixels, with a note).
+TEST_P(PackDefSizeTest, AResizedFrameIsAnErrorUnlessAnySize) {
+    const TPicture p = Picture("f1.bmp");
+    Bytes wider;
+    for (int32_t y = 0; y < 30; ++y) {
+        wider.insert(wider.end(), p.Pixels.begin() + y * 40, p.Pixels.begin() + (y + 1) * 40);
+        wider.push_back(0);
+    }
+    const Bytes palette(p.Palette.begin(), p.Palette.end());
+    tt::WriteFileBytes(dir / "f1.bmp", writers::WriteBmp(41, 30, wider, palette));
+    if (GetParam().refused) {
+        const std::string refusal = Refusal(GetParam().options);
+        EXPECT_NE(refusal.find("frame 1 (\"b.pcx\") of \"" + tt::OsPath(dir.Path()) + "\": its picture \"" +
+                               tt::OsPath(dir / "f1.bmp") +
+                               "\" is 41 x 30 pixels, and its full size in the manifest is 40 x 30"),
+                  std::string::npos)
+            << refusal;
+        EXPECT_NE(refusal.find("--any-size"), std::string::npos) << refusal;
+        return;
+    }
+    TKvDefWrapper packed{TByteDynArray(Packed(GetParam().options))};
+    EXPECT_EQ(packed.FrameHeader(1).FullWidth, 41);
+    ASSERT_EQ(result.Notes.size(), 1u);
+    EXPECT_NE(result.Notes[0].find("is no longer its full size of the manifest"), std::string::npos) << result.Notes[0];
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, PackDefSizeTest,
+                         ::testing::Values(SizeCase{"Default", {}, true},
+                                           SizeCase{"Nearest", {std::nullopt, true, false}, true},
+                                           SizeCase{"AnySize", {std::nullopt, false, true}, false}),
+                         [](const ::testing::TestParamInfo<SizeCase>& info) { return info.param.name; });
+
 // ------------------------------------------------------------ without a manifest
 
 class PackDefFolderTest : public ::testing::Test {
@@ -402,6 +518,42 @@ TEST_F(PackDefFolderTest, WithoutAManifestAFrameTakesTheNextEncodingThatHoldsIt)
     EXPECT_NE(result.Notes[0].find("is stored in encoding 1: the frame's data pass the 16-bit offsets of encoding 2"),
               std::string::npos)
         << result.Notes[0];
+}
+
+// Without a manifest the frames take the first one's size; a palette that
+// repeats a colour keeps each index where the picture keeps the palette,
+// also the special indices that look alike in a PNG (2, 3 and 5).
+TEST_F(PackDefFolderTest, FramesOfAnotherSizeThanTheFirstAreAnErrorUnlessAnySize) {
+    palette[600] = palette[300];  // 200 repeats 100
+    palette[601] = palette[301];
+    palette[602] = palette[302];
+    const Bytes picture = {0, 2, 3, 5, 100, 200, 100, 200, 9, 0, 0, 0};
+    tt::WriteFileBytes(dir / "a.bmp", writers::WriteBmp(4, 3, picture, palette));
+    Bytes exported = palette;  // as the PNG export writes it: black and the shadows' alphas for 0 to 7
+    std::fill(exported.begin(), exported.begin() + 24, 0);
+    writers::PngOptions png;
+    png.Trns = {0, 64, 0, 0, 128, 0, 64, 128};
+    tt::WriteFileBytes(dir / "b.png", writers::WritePng(4, 3, picture, exported, png));
+    tt::WriteFileBytes(dir / "c.bmp", writers::WriteBmp(3, 4, picture, palette));
+    try {
+        Packed();
+        FAIL();
+    } catch (const EPackError& e) {
+        EXPECT_NE(std::string(e.what()).find("frame 2 (\"c.pcx\") of \"" + tt::OsPath(dir.Path()) + "\": its picture \"" +
+                                             tt::OsPath(dir / "c.bmp") + "\" is 3 x 4 pixels, and the first frame's size is 4 x 3"),
+                  std::string::npos)
+            << e.what();
+    }
+    TDefPackOptions any;
+    any.AnySize = true;
+    TKvDefWrapper packed{TByteDynArray(Packed(any))};
+    for (int32_t f = 0; f < 3; ++f) {
+        TBitmap drawn;
+        packed.ExtractFrame(f, drawn);
+        Bytes indices;
+        for (int32_t y = 0; y < drawn.Height(); ++y) indices.insert(indices.end(), drawn.ScanLine(y), drawn.ScanLine(y) + drawn.Width());
+        EXPECT_EQ(indices, picture) << f;
+    }
 }
 
 TEST_F(PackDefFolderTest, ColoursWithoutAPaletteAreRefused) {

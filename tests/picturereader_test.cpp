@@ -99,6 +99,50 @@ writers::PngOptions Png(int type, int depth = 8, int filter = 0, int pieces = 1,
     return {type, depth, filter, pieces, std::move(trns)};
 }
 
+writers::PngOptions Interlaced(writers::PngOptions o) {
+    o.Interlaced = true;
+    return o;
+}
+
+// Red, green, blue and a fourth byte: 0 (unused), or the samples' own.
+Bytes FourBytes(bool alpha) {
+    Bytes out;
+    const Bytes s = Samples(4);
+    for (size_t i = 0; i < s.size(); i += 4) out.insert(out.end(), {s[i], s[i + 1], s[i + 2], alpha ? s[i + 3] : uint8_t{0}});
+    return out;
+}
+
+Bytes ThreeBytes(const Bytes& four) {
+    Bytes rgb;
+    for (size_t i = 0; i < four.size(); i += 4) rgb.insert(rgb.end(), {four[i], four[i + 1], four[i + 2]});
+    return rgb;
+}
+
+writers::BmpOptions Bmp32(bool masks) {
+    writers::BmpOptions o{32};
+    o.Masks = masks;
+    return o;
+}
+
+// Grey of `depth` bits: samples below 2^depth, read scaled to 0..255.
+PictureCase GreyCase(const std::string& name, int depth, bool interlaced) {
+    return {name,
+            [=] {
+                const writers::PngOptions o = Png(0, depth, 5);
+                return writers::WritePng(kW, kH, Indices(1 << depth), {}, interlaced ? Interlaced(o) : o);
+            },
+            TPictureKind::Rgb,
+            [=] {
+                Bytes rgb;
+                for (uint8_t g : Indices(1 << depth)) {
+                    const auto v = static_cast<uint8_t>(g * 255 / ((1 << depth) - 1));
+                    rgb.insert(rgb.end(), {v, v, v});
+                }
+                return rgb;
+            },
+            0};
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Variants, PictureRead,
     ::testing::Values(
@@ -156,6 +200,46 @@ INSTANTIATE_TEST_SUITE_P(
                         return rgba;
                     },
                     0},
+        PictureCase{"PngIndexedInterlaced",
+                    [] { return writers::WritePng(kW, kH, Indices(256), Palette(), Interlaced(Png(3, 8, 5))); },
+                    TPictureKind::Indexed, [] { return Indices(256); }, 256},
+        PictureCase{"PngIndexed2Interlaced",
+                    [] { return writers::WritePng(kW, kH, Indices(4), Palette(4), Interlaced(Png(3, 2, 4))); },
+                    TPictureKind::Indexed, [] { return Indices(4); }, 4},
+        PictureCase{"PngRgb16", [] { return writers::WritePng(kW, kH, Samples(3), {}, Png(2, 16, 5)); },
+                    TPictureKind::Rgb, [] { return Samples(3); }, 0},
+        PictureCase{"PngRgba16Interlaced",
+                    [] { return writers::WritePng(kW, kH, Samples(4), {}, Interlaced(Png(6, 16, 4))); },
+                    TPictureKind::Rgba, [] { return Samples(4); }, 0},
+        PictureCase{"PngGreyAlpha16", [] { return writers::WritePng(kW, kH, Samples(2), {}, Png(4, 16, 1)); },
+                    TPictureKind::Rgba,
+                    [] {
+                        Bytes rgba;
+                        const Bytes s = Samples(2);
+                        for (size_t i = 0; i < s.size(); i += 2) rgba.insert(rgba.end(), {s[i], s[i], s[i], s[i + 1]});
+                        return rgba;
+                    },
+                    0},
+        GreyCase("PngGrey1", 1, false), GreyCase("PngGrey2Interlaced", 2, true), GreyCase("PngGrey4", 4, false),
+        PictureCase{"PngGrey16", [] { return writers::WritePng(kW, kH, Samples(1), {}, Png(0, 16, 2)); },
+                    TPictureKind::Rgb,
+                    [] {
+                        Bytes rgb;
+                        for (uint8_t g : Samples(1)) rgb.insert(rgb.end(), {g, g, g});
+                        return rgb;
+                    },
+                    0},
+        PictureCase{"Bmp32FourthByteUnused", [] { return writers::WriteBmp(kW, kH, FourBytes(false), {}, Bmp32(false)); },
+                    TPictureKind::Rgb, [] { return ThreeBytes(FourBytes(false)); }, 0},
+        PictureCase{"Bmp32FourthByteAlpha", [] { return writers::WriteBmp(kW, kH, FourBytes(true), {}, Bmp32(false)); },
+                    TPictureKind::Rgba, [] { return FourBytes(true); }, 0},
+        PictureCase{"Bmp32MasksTopDown",
+                    [] {
+                        writers::BmpOptions o = Bmp32(true);
+                        o.TopDown = true;
+                        return writers::WriteBmp(kW, kH, FourBytes(true), {}, o);
+                    },
+                    TPictureKind::Rgba, [] { return FourBytes(true); }, 0},
         PictureCase{"PngRgbKeyColourIsTransparent",
                     [] {
                         const Bytes s = Samples(3);
@@ -207,8 +291,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, PictureRefusal,
     ::testing::Values(
         Refusal{"NeitherBmpNorPng", [] { return Bytes{'G', 'I', 'F', '8'}; }, "is neither a BMP nor a PNG file"},
-        Refusal{"Bmp32Bits", [] { return Changed(writers::WriteBmp(kW, kH, Samples(3), {}, Bmp(24)), 28, 32); },
-                "has 32 bits a pixel: save it with 8 bits"},
+        Refusal{"Bmp2Bits", [] { return Changed(writers::WriteBmp(kW, kH, Samples(3), {}, Bmp(24)), 28, 2); },
+                "has 2 bits a pixel: save it with 8 bits"},
         Refusal{"BmpRle4", [] { return Changed(writers::WriteBmp(kW, kH, Indices(16), Palette(), Bmp(4, false, false, false, 16)), 30, 2); },
                 "is compressed in a way that is not read here"},
         Refusal{"BmpOddHeader", [] { return Changed(writers::WriteBmp(kW, kH, Indices(16), Palette(), Bmp(8)), 14, 20); },
@@ -224,8 +308,30 @@ INSTANTIATE_TEST_SUITE_P(
                 "more than its"},
         Refusal{"PngDamagedChunk", [] { return Changed(PngRgb(), 40, static_cast<uint8_t>(PngRgb()[40] ^ 1)); },
                 "has a damaged"},
-        Refusal{"PngInterlaced", [] { return PngWithHeader(12, 1); }, "is interlaced: save it without interlacing"},
-        Refusal{"Png16Bits", [] { return PngWithHeader(8, 16); }, "has 16 bits a sample: save it with 8"},
+        Refusal{"PngUnknownInterlace", [] { return PngWithHeader(12, 2); }, "uses an interlace method PNG does not define"},
+        Refusal{"Png16BitsThatAreNo8BitValues",
+                [] {
+                    writers::PngOptions o = Png(2, 16);
+                    o.LowByteXor = 1;
+                    return writers::WritePng(kW, kH, Samples(3), {}, o);
+                },
+                "has 16 bits a sample and its pixel at 0, 0 has a value no 8-bit picture gives (2826): save it with 8 "
+                "bits a sample"},
+        Refusal{"PngClaimingMorePixelsThanItsFileMayHold",
+                [] { return writers::WritePng(4096, 4096, Bytes(4096 * 4096, 0), Palette(), Png(3)); },
+                "claims 4096 x 4096 pixels, more than its"},
+        Refusal{"BmpRle8Of5KBClaiming8192x8000",
+                [] {
+                    Bytes file = writers::WriteBmp(kW, kH, Indices(256), Palette(), Bmp(8, false, true));
+                    const size_t data = 14 + 40 + 1024;
+                    file.resize(data);
+                    file.insert(file.end(), {0, 1});  // the end at once: every pixel 0
+                    file.resize(5 * 1024, 0);
+                    for (const auto& [at, value] : std::vector<std::pair<size_t, uint32_t>>{{18, 8192}, {22, 8000}})
+                        for (int k = 0; k < 4; ++k) file[at + static_cast<size_t>(k)] = static_cast<uint8_t>(value >> (8 * k));
+                    return file;
+                },
+                "claims 8192 x 8000 pixels, more than its 5120 bytes"},
         Refusal{"PngUnknownColourType", [] { return PngWithHeader(9, 5); }, "has colour type 5 at 8 bits"},
         Refusal{"PngClaimingMoreThanItsData", [] { return PngWithHeader(2, 0x40); }, "more than its image data can hold"},
         Refusal{"PngIndexedWithoutPalette", [] { return writers::WritePng(kW, kH, Indices(256), {}, Png(3)); },

@@ -122,6 +122,7 @@ int PackImageCommand(const Parsed& args) {
 int PackDefCommand(const Parsed& args) {
     TDefPackOptions options;
     options.Nearest = args.Has("--nearest");
+    options.AnySize = args.Has("--any-size");
     const std::vector<std::string>& encoding = args.All("--encoding");
     if (!encoding.empty()) {
         const std::string& value = encoding.back();
@@ -147,8 +148,8 @@ const std::vector<Subcommand>& Subcommands() {
     static const std::vector<Subcommand> table = {
         {"list", "[--json] ARCHIVE", {"--json"}, {}, 1, 1, List},
         {"info", "[--json] ARCHIVE ENTRY", {"--json"}, {}, 2, 2, Info},
-        {"pack-def", "[--encoding N] [--nearest] SOURCE OUT.def", {"--nearest", "--quiet"}, {"--encoding"}, 2, 2,
-         PackDefCommand},
+        {"pack-def", "[--encoding N] [--nearest] [--any-size] SOURCE OUT.def", {"--nearest", "--any-size", "--quiet"},
+         {"--encoding"}, 2, 2, PackDefCommand},
         {"pack-image", "SOURCE OUT", {"--quiet"}, {}, 2, 2, PackImageCommand},
         {"pack-lod",
          "[--store] FOLDER OUT.lod\n"

@@ -2,7 +2,7 @@
 //
 //   tovrel-cli list [--json] ARCHIVE
 //   tovrel-cli info [--json] ARCHIVE ENTRY
-//   tovrel-cli pack-def [--encoding N] [--nearest] SOURCE OUT.def
+//   tovrel-cli pack-def [--encoding N] [--nearest] [--any-size] SOURCE OUT.def
 //   tovrel-cli pack-image SOURCE OUT
 //   tovrel-cli pack-lod [--store] FOLDER OUT.lod
 //   tovrel-cli pack-lod [--store] --update ARCHIVE [--add FILE]... [--replace FILE]... [--remove NAME]...

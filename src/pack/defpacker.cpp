@@ -147,40 +147,60 @@ std::string FrameFile(const SpriteSource& s, const TManifestFrame& frame, const 
     throw EPackError(which + ": its picture \"" + PathForMessage(path) + "\" is not there");
 }
 
-std::string ColourText(const uint8_t* p, bool alpha) {
-    static const char kHex[] = "0123456789abcdef";
-    std::string text = "#";
-    for (int c = 0; c < (alpha ? 4 : 3); ++c) {
-        text += kHex[p[c] >> 4];
-        text += kHex[p[c] & 15];
-    }
-    return text;
+std::string SizeText(int64_t width, int64_t height) { return std::to_string(width) + " x " + std::to_string(height); }
+
+// The size every frame's picture must have: the manifest's full size for
+// the frame, or without a manifest the first frame's. A frame of the
+// manifest with no pixels is exported as one pixel (PNG has no empty
+// picture): that pixel stands for its full size.
+struct ExpectedSize {
+    int32_t Width = 0;
+    int32_t Height = 0;
+    const char* Whose = "";
+    bool EmptyAsOnePixel = false;
+};
+
+// Refuses a picture that is not the size expected, unless --any-size.
+void RequireSize(const ExpectedSize& expected, int32_t width, int32_t height, bool anySize, const std::string& which,
+                 const std::string& path) {
+    if (anySize || (width == expected.Width && height == expected.Height)) return;
+    if (expected.EmptyAsOnePixel && width == 1 && height == 1) return;  // its pixel is checked when read
+    throw EPackError(which + ": its picture \"" + PathForMessage(path) + "\" is " + SizeText(width, height) +
+                     " pixels, and " + expected.Whose + " is " + SizeText(expected.Width, expected.Height) +
+                     ": give the picture that size again, or give --any-size to store the frame at its new size");
 }
 
-// The picture as palette indices, rows from the top.
-std::vector<uint8_t> Indices(const TPicture& picture, TPaletteMap& colours, bool nearest, const std::string& path,
-                             const std::string& which, int64_t& nearestPixels) {
-    if (picture.Kind == TPictureKind::Indexed) return picture.Pixels;
-    const int step = picture.BytesPerPixel();
-    const int64_t count = int64_t{picture.Width} * picture.Height;
-    std::vector<uint8_t> indices(static_cast<size_t>(count));
-    for (int64_t i = 0; i < count; ++i) {
-        const uint8_t* p = picture.Pixels.data() + i * step;
-        const uint8_t alpha = step == 4 ? p[3] : 255;
-        if (const std::optional<uint8_t> index = colours.Exact(p[0], p[1], p[2], alpha)) {
-            indices[static_cast<size_t>(i)] = *index;
-            continue;
-        }
-        if (!nearest)
-            throw EPackError(which + ": the pixel at " + std::to_string(i % picture.Width) + ", " +
-                             std::to_string(i / picture.Width) + " of \"" + PathForMessage(path) + "\" has the colour " +
-                             ColourText(p, step == 4) +
-                             ", which the sprite's palette does not hold: paint it in a colour of the palette, or "
-                             "give --nearest to take the nearest one");
-        indices[static_cast<size_t>(i)] = colours.Nearest(p[0], p[1], p[2]);
-        ++nearestPixels;
+// The frame's picture as palette indices, rows from the top: read as the
+// colours it shows (see TIndexingSink), its size checked before its pixels.
+std::vector<uint8_t> ReadIndices(const std::string& path, const std::string& which, const ExpectedSize& expected,
+                                 const TDefPackOptions& options, std::optional<std::array<uint8_t, 768>>& palette,
+                                 std::optional<TPaletteMap>& colours, const TSpriteAlpha& alpha, int32_t& width,
+                                 int32_t& height, int64_t& nearestPixels) {
+    TIndexingSink sink(
+        [&](const TPictureHead& head) -> TPaletteMap& {
+            RequireSize(expected, head.Width, head.Height, options.AnySize, which, path);
+            width = head.Width;
+            height = head.Height;
+            if (!palette && head.Kind == TPictureKind::Indexed) palette = head.Palette;
+            if (!palette)
+                throw EPackError(which + ": its picture has colours, not palette indices, and the sprite has no "
+                                 "palette yet: give the sprite's " + std::string(kSpriteManifestName) +
+                                 " (export with --manifest), or make the first frame an 8-bit picture");
+            if (!colours) colours.emplace(*palette, alpha);
+            return *colours;
+        },
+        options.Nearest);
+    try {
+        ReadPictureFile(path, sink);
+        std::vector<uint8_t> indices = sink.Finish();
+        nearestPixels += sink.NearestPixels();
+        return indices;
+    } catch (const EColourNotHeld& e) {
+        throw EPackError(which + ": the pixel at " + std::to_string(e.X) + ", " + std::to_string(e.Y) + " of \"" +
+                         PathForMessage(path) + "\" has the colour " + e.Colour +
+                         ", which the sprite's palette does not hold: paint it in a colour of the palette, or "
+                         "give --nearest to take the nearest one");
     }
-    return indices;
 }
 
 // The smallest rectangle that holds every pixel other than 0; empty when none.
@@ -359,6 +379,7 @@ std::vector<uint8_t> BuildDef(const std::string& source, const TDefPackOptions& 
     }
 
     std::optional<TPaletteMap> colours;
+    std::optional<ExpectedSize> firstSize;  // without a manifest: the first frame's
     std::unordered_map<std::string, int64_t> stored;  // a frame's bytes -> where they are: identical frames share them
     size_t slot = 0;
     int64_t flat = 0;
@@ -368,23 +389,33 @@ std::vector<uint8_t> BuildDef(const std::string& source, const TDefPackOptions& 
             w.Which = "frame " + std::to_string(flat++) + " (\"" + f.Name + "\") of \"" + PathForMessage(source) + "\"";
             w.Recorded = s.Recorded ? &f : nullptr;
             const std::string path = FrameFile(s, f, w.Which);
-            const TPicture picture = ReadPictureFile(path);
-            if (!palette && picture.Kind == TPictureKind::Indexed) palette = picture.Palette;
-            if (!palette)
-                throw EPackError(w.Which + ": its picture has colours, not palette indices, and the sprite has no "
-                                 "palette yet: give the sprite's " + std::string(kSpriteManifestName) +
-                                 " (export with --manifest), or make the first frame an 8-bit picture");
-            if (!colours) colours.emplace(*palette, m.Alpha);
-            w.Width = picture.Width;
-            w.Height = picture.Height;
-            w.Indices = Indices(picture, *colours, options.Nearest, path, w.Which, result.NearestPixels);
+            ExpectedSize expected;
+            if (w.Recorded) {
+                expected = {f.FullWidth, f.FullHeight, "its full size in the manifest",
+                            f.FullWidth == 0 || f.FullHeight == 0};
+            } else if (firstSize) {
+                expected = *firstSize;
+            } else {
+                expected.Width = -1;  // the first frame sets the size of the others
+            }
+            const bool anySize = options.AnySize || expected.Width < 0;
+            TDefPackOptions reading = options;
+            reading.AnySize = anySize;
+            w.Indices = ReadIndices(path, w.Which, expected, reading, palette, colours, m.Alpha, w.Width, w.Height,
+                                    result.NearestPixels);
+            if (!w.Recorded && !firstSize) firstSize = ExpectedSize{w.Width, w.Height, "the first frame's size", false};
             // PNG has no empty picture: a frame of no pixels is exported as
             // one pixel of index 0, and its manifest keeps its full size.
-            if (w.Recorded && (f.FullWidth == 0 || f.FullHeight == 0) && w.Width == 1 && w.Height == 1 &&
-                w.Indices[0] == 0) {
-                w.Width = f.FullWidth;
-                w.Height = f.FullHeight;
-                w.Indices.clear();
+            if (expected.EmptyAsOnePixel && w.Width == 1 && w.Height == 1) {
+                if (w.Indices[0] == 0) {
+                    w.Width = f.FullWidth;
+                    w.Height = f.FullHeight;
+                    w.Indices.clear();
+                } else {
+                    ExpectedSize strict = expected;
+                    strict.EmptyAsOnePixel = false;
+                    RequireSize(strict, w.Width, w.Height, options.AnySize, w.Which, path);
+                }
             }
             w.Bounds = PictureBounds(w.Indices, w.Width, w.Height);
             if (w.Recorded) {

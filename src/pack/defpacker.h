@@ -21,6 +21,10 @@ struct TDefPackOptions {
     // A colour the palette does not hold takes the nearest palette colour,
     // instead of being an error.
     bool Nearest = false;
+    // A frame whose picture is not the full size of its manifest (or,
+    // without one, of the first frame) is stored at its new size with a
+    // note, instead of being an error.
+    bool AnySize = false;
 };
 
 struct TDefPackResult {

@@ -1,7 +1,11 @@
-// PNG files as paint programs write them: indexed (1, 2, 4 or 8 bits),
-// RGB, RGBA, grey and grey with alpha, 8 bits a sample, not interlaced.
-// Chunks are checked against their CRC; the image data are inflated through
-// the project's zlib wrapper.
+// PNG files as paint programs write them: every colour type at every depth
+// PNG defines (indexed 1 to 8 bits, grey 1 to 16, the others 8 and 16),
+// interlaced (Adam7) or not. Samples of 16 bits are read when each is an
+// 8-bit value scaled (its high byte equals its low byte), which is what a
+// program writes when it widens an 8-bit picture; others are refused. Grey
+// of fewer than 8 bits is scaled to 0..255. Chunks are checked against their
+// CRC; the image data are inflated through the project's zlib wrapper, a row
+// at a time.
 #pragma once
 
 #include <cstdint>
@@ -12,7 +16,7 @@
 namespace tovrel {
 
 // Raises EPictureInvalid.
-TPicture ReadPng(std::span<const uint8_t> file);
+void ReadPng(std::span<const uint8_t> file, TPictureSink& sink);
 
 // Whether the file starts with the PNG signature.
 bool IsPng(std::span<const uint8_t> file);

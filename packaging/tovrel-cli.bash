@@ -61,6 +61,8 @@ _tovrel_cli() {
                     COMPREPLY=($(compgen -W '0 1 2 3' -- "$cur"))
                 elif [[ $prev == --remove ]]; then
                     COMPREPLY=()
+                elif [[ $prev == --to ]]; then
+                    _tovrel_cli_folders "$cur"
                 elif [[ $cur == -* ]]; then
                     COMPREPLY=($(compgen -W "$options" -- "$cur"))
                 else

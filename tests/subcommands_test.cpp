@@ -96,6 +96,7 @@ protected:
                                               {"caf\xE9.txt", {1, 2, 3}, true},
                                               {"Mixed.Case", std::vector<uint8_t>(100000, 7), true},
                                               {"empty.txt", {}, false}});
+        writers::WriteLod(run + "self.lod", {{"self.lod", {1}, false}});
     }
     tt::ShellRun Cli(const Strings& args) { return tt::RunCli(run, args, scratch); }
 
@@ -198,6 +199,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "holds no entry \"nothere.def\": tovrel-cli list ARCHIVE names its entries; nothing was written"},
         CommandCase{"ExtractIntoAFolderThatIsNone", {"extract", "--to", "nowhere", "round.lod", "a.def"}, 1, "",
                     "does not exist"},
+        CommandCase{"ExtractNeverOverTheArchive", {"extract", "--force", "self.lod", "self.lod"}, 1, "",
+                    "entry \"self.lod\" would be written over the archive"},
         CommandCase{"UnpackIntoAFolderNotEmpty", {"unpack-lod", "round.lod", "files"}, 1, "",
                     "is not empty: give an empty or new folder, or --force"},
         CommandCase{"UnpackEntriesThatCannotBeFiles", {"unpack-lod", "names.lod", "out"}, 1, "",

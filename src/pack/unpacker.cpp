@@ -80,7 +80,14 @@ TUnpackResult WriteEntries(const std::string& archive, const std::vector<TArchiv
                            const TUnpackOptions& options) {
     RequireFileNames(archive, listing, chosen);
     const std::string base = WithSeparator(folder);
-    for (const size_t i : chosen) RequireFree(base + listing[i].Name, options);
+    const std::string self = platform::FullPath(archive);
+    for (const size_t i : chosen) {
+        RequireFree(base + listing[i].Name, options);
+        // Even with --force, the archive being read is never written over.
+        if (SameIgnoringCase(platform::FullPath(base + listing[i].Name), self))
+            throw EPackError("entry " + Shown(listing[i].Name) + " would be written over the archive \"" +
+                             PathForMessage(archive) + "\" itself: unpack into another folder; nothing was written");
+    }
     TRawArchive raw(archive);
     TUnpackResult result;
     for (const size_t i : chosen) WriteEntry(raw, i, base + listing[i].Name, result);

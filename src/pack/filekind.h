@@ -1,7 +1,8 @@
 // What a loose file is, told by its contents: a LOD archive (its head begins
-// "LOD" and a zero), a DEF sprite (its header and group tables are whole and
-// hold a group), a LOD image (its head accounts for its length exactly), a
-// BMP or a PNG picture; and a loose file read as an entry is.
+// "LOD" and a zero), a DEF sprite (its header, group tables and frame headers
+// read as the sprite reader reads them, with a group at least), a LOD image
+// (its head accounts for its length exactly), a BMP or a PNG picture. And a
+// loose file read from the start as a stored entry is (info FILE).
 #pragma once
 
 #include <cstdint>

@@ -204,7 +204,7 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"UnpackIntoAFolderNotEmpty", {"unpack-lod", "round.lod", "files"}, 1, "",
                     "is not empty: give an empty or new folder, or --force"},
         CommandCase{"UnpackEntriesThatCannotBeFiles", {"unpack-lod", "names.lod", "out"}, 1, "",
-                    "\"a\\x0Ab\\x1B.txt\", \"x\\y.txt\" cannot be a file name as it stands"},
+                    "the names of entries \"a\\x0Ab\\x1B.txt\", \"x\\y.txt\" cannot be file names as they stand"},
         CommandCase{"EntriesStillRun", {"--quiet", "--root", "out", "WholeH3bitmaplod"}, 0, "Tovrel - done !\n", ""}),
     [](const ::testing::TestParamInfo<CommandCase>& info) { return info.param.name; });
 

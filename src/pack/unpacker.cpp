@@ -48,9 +48,10 @@ void RequireFileNames(const std::string& archive, const std::vector<TArchiveList
     };
     const std::string from = "archive \"" + PathForMessage(archive) + "\": ";
     if (!unfit.empty())
-        throw EPackError(from + "the name of entry " + some(unfit) +
-                         " cannot be a file name as it stands (it is empty, holds a separator or a control "
-                         "character, or is one the system keeps for itself); nothing was written");
+        throw EPackError(from + (unfit.size() == 1 ? "the name of entry " : "the names of entries ") + some(unfit) +
+                         (unfit.size() == 1 ? " cannot be a file name as it stands" : " cannot be file names as they stand") +
+                         " (empty, holding a separator or a control character, or kept by the system for itself); "
+                         "nothing was written");
     if (!clashes.empty())
         throw EPackError(from + "the entries " + some(clashes) +
                          " differ only in letter case and would be one file; nothing was written");

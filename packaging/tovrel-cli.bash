@@ -40,25 +40,29 @@ _tovrel_cli() {
     fi
 
     # Commands: the first word only, each with its own options and files.
-    local commands='list info pack-def pack-image pack-lod'
+    local commands='list info pack-def pack-image pack-lod unpack-lod extract'
     # (offered for a word begun, so that an empty word offers the entries alone)
     if ((cword == 1)) && [[ -n $cur && $cur != -* ]]; then
         COMPREPLY=($(compgen -W "$commands" -- "$cur"))
     fi
     if ((cword > 1)); then
         case ${COMP_WORDS[1]} in
-            list | info | pack-def | pack-image | pack-lod)
+            list | info | pack-def | pack-image | pack-lod | unpack-lod | extract)
                 local options=
                 case ${COMP_WORDS[1]} in
                     list | info) options='--json --help' ;;
                     pack-def) options='--encoding --nearest --any-size --help' ;;
                     pack-image) options='--help' ;;
                     pack-lod) options='--store --update --add --replace --remove --help' ;;
+                    unpack-lod) options='--force --help' ;;
+                    extract) options='--force --to --help' ;;
                 esac
                 if [[ $prev == --encoding ]]; then
                     COMPREPLY=($(compgen -W '0 1 2 3' -- "$cur"))
                 elif [[ $prev == --remove ]]; then
                     COMPREPLY=()
+                elif [[ $prev == --to ]]; then
+                    _tovrel_cli_folders "$cur"
                 elif [[ $cur == -* ]]; then
                     COMPREPLY=($(compgen -W "$options" -- "$cur"))
                 else

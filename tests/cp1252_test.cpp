@@ -46,3 +46,43 @@ TEST(Cp1252Mapping, EveryByteIsItsOwnValidCharacter) {
 
 }  // namespace
 }  // namespace tovrel
+
+namespace tovrel {
+namespace {
+
+TEST(Cp1252Mapping, EveryByteComesBack) {
+    for (int b = 1; b < 256; ++b) {
+        const std::string bytes = "x" + std::string(1, static_cast<char>(b)) + "y";
+        EXPECT_EQ(Utf8ToCp1252(Cp1252ToUtf8(bytes)), bytes) << b;
+    }
+}
+
+// Text that no byte stands for, or that is no UTF-8, has no bytes.
+TEST(Cp1252Mapping, TextWithoutBytes) {
+    for (const std::string& text : {std::string("\xE4\xB8\x80"), std::string("\xC3"), std::string("\xC0\x80"),
+                                   std::string("\xF0\x9F\x98\x80"), std::string("\xC2\x80")})
+        EXPECT_EQ(Utf8ToCp1252(text), std::nullopt) << text;
+}
+
+struct TerminalCase {
+    const char* name;
+    std::string bytes;
+    std::string shown;
+};
+
+void PrintTo(const TerminalCase& c, std::ostream* os) { *os << c.name; }
+
+class Cp1252Terminal : public ::testing::TestWithParam<TerminalCase> {};
+
+TEST_P(Cp1252Terminal, ShowsNoControlCharacter) { EXPECT_EQ(Cp1252ForTerminal(GetParam().bytes), GetParam().shown); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Bytes, Cp1252Terminal,
+    ::testing::Values(TerminalCase{"Plain", "a.def", "a.def"}, TerminalCase{"LineBreak", "a\nb", "a\\x0Ab"},
+                      TerminalCase{"Tab", "a\tb", "a\\x09b"}, TerminalCase{"Escape", "\x1b[2J", "\\x1B[2J"},
+                      TerminalCase{"Delete", "\x7f", "\\x7F"}, TerminalCase{"C1", "\x9d", "\\x9D"},
+                      TerminalCase{"EAcute", "caf\xe9", "caf\xC3\xA9"}, TerminalCase{"Euro", "\x80", "\xE2\x82\xAC"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace tovrel

@@ -11,6 +11,7 @@
 #include "def/kvdef.h"
 #include "def/spritemanifest.h"
 #include "jobs/exportjobs.h"
+#include "pack/defpacker.h"
 #include "support/jobs_support.h"
 #include "support/test_support.h"
 #include "writers/defwriter.h"
@@ -74,6 +75,44 @@ TEST_F(ManifestExport, OneManifestInTheSpritesOwnFolder) {
               std::string::npos)
         << frontEnd.warnings[0];
 }
+
+// Frame names in Windows-1252 (and the sprite's): the manifest holds their
+// characters and their bytes, and packing the folder back gives the sprite
+// byte for byte (frames of encoding 0, whose bytes only their pixels decide).
+class ManifestNames : public ::testing::TestWithParam<OutputFormat> {};
+
+TEST_P(ManifestNames, ExportAndPackBackGiveTheSameSprite) {
+    tt::TempDir dir;
+    writers::DefSprite s;
+    s.Palette = writers::TestPalette();
+    for (const std::string name : {"caf\xE9.pcx", "\x80uro.pcx", "na\xEFve.pcx"}) {
+        writers::DefFrame f;
+        f.Name = name;
+        f.Encoding = 0;  // pixels as they are: the packer writes the very bytes the writer did
+        f.FullWidth = f.Width = 4;
+        f.FullHeight = f.Height = 3;
+        f.Pixels = tt::TestPicture(4, 3, static_cast<int>(s.Groups.size()) + 1);
+        s.Groups.push_back({static_cast<int32_t>(s.Groups.size()), {f}});
+    }
+    const std::vector<uint8_t> sprite = writers::WriteDef(s);
+    writers::WriteLod(dir / "game/data/h3sprite.lod", {{"\xE9t\xE9.def", sprite, true}});
+    ProgramState state;
+    tt::PointAtInstallation(state, dir.Path());
+    state.Manifest = true;
+    state.Format = GetParam();
+    tt::RecordingFrontEnd frontEnd;
+    ASSERT_EQ(ExportSpriteLod(state, frontEnd, WholeSpriteArchive), JobOutcome::Done);
+    EXPECT_EQ(frontEnd.warnings, Strings{});
+    const std::string folder = dir / "out/h3sprite/\xE9t\xE9/";
+    const TSpriteManifest manifest = ParseSpriteManifest(tt::ReadFileBytes(folder + "sprite.json"));
+    EXPECT_EQ(manifest.Sprite, "\xE9t\xE9.def");
+    EXPECT_EQ(manifest.Groups.at(0).Frames.at(0).Name, "caf\xE9.pcx");
+    PackDef(folder, dir / "back.def", {});
+    EXPECT_EQ(tt::ReadFileBytes(dir / "back.def"), sprite);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, ManifestNames, ::testing::Values(OutputFormat::Bmp, OutputFormat::Png),
+                         [](const auto& info) { return std::string(info.param == OutputFormat::Bmp ? "Bmp" : "Png"); });
 
 // The key: 0 or 1, missing or empty 0; anything else the configuration error.
 TEST(ManifestKey, ZeroOrOne) {

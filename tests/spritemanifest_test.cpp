@@ -136,8 +136,59 @@ INSTANTIATE_TEST_SUITE_P(
         BadManifest{"HeaderWord", "\"header\": [\n  66", "\"header\": [\n  4294967296", "header[0]\" must be a whole number"},
         BadManifest{"FileInAnotherFolder", "\"file\": \"a.png\"", "\"file\": \"../a.png\"",
                     "frames[0].file\" must be a file name in the sprite's folder"},
-        BadManifest{"GroupWords", "\"words\": [\n    17,", "\"words\": [", "groups[0].words\" must be a list of 2 values"}),
+        BadManifest{"GroupWords", "\"words\": [\n    17,", "\"words\": [", "groups[0].words\" must be a list of 2 values"},
+        // A key given twice: the document would keep only one of them.
+        BadManifest{"FrameKeyTwice", "\"encoding\": 3", "\"encoding\": 3, \"encoding\": 2",
+                    "\"groups[0].frames[1].encoding\" is given twice"},
+        BadManifest{"TopKeyTwice", "\"alpha\"", "\"version\": 1, \"alpha\"", "\"version\" is given twice"},
+        BadManifest{"PaletteTwice", "\"palette\"", "\"palette\": [], \"palette\"", "\"palette\" is given twice"},
+        // A zero in a name would cut it where the sprite stores it.
+        BadManifest{"ZeroInAName", "\"b13characters\"", "\"b13\\u0000x\"",
+                    "\"groups[0].frames[1].name\" holds the character \\u0000"},
+        BadManifest{"ZeroInTheBytes", "\"name\": \"a.pcx\"", "\"name\": \"a.pcx\", \"nameBytes\": \"6100\"",
+                    "\"groups[0].frames[0].nameBytes\" holds a zero byte"},
+        BadManifest{"NameAndBytesDisagree", "\"name\": \"a.pcx\"", "\"name\": \"a.pcx\", \"nameBytes\": \"62\"",
+                    "\"groups[0].frames[0].name\" does not agree with \"groups[0].frames[0].nameBytes\""},
+        BadManifest{"BytesNotHex", "\"name\": \"a.pcx\"", "\"name\": \"a\", \"nameBytes\": \"6g\"",
+                    "\"groups[0].frames[0].nameBytes\" must be the name's bytes written in hex"},
+        BadManifest{"CharacterOutsideTheCodePage", "\"b13characters\"", "\"\\u4e00\"",
+                    "\"groups[0].frames[1].name\" holds a character that has no byte in Windows-1252"},
+        // Wrong kinds of value.
+        BadManifest{"NameANumber", "\"b13characters\"", "13", "\"groups[0].frames[1].name\" must be a text"},
+        BadManifest{"NumberPast63Bits", "\"left\": -4", "\"left\": 18446744073709551615",
+                    "frames[1].left\" must be a whole number"},
+        BadManifest{"GroupsANumber", "\"groups\": [", "\"groups\": 5, \"x\": [", "\"groups\" must be a list"},
+        BadManifest{"SpriteANumber", "\"sprite\": \"sprite.def\"", "\"sprite\": 1", "\"sprite\" must be a text"}),
     [](const ::testing::TestParamInfo<BadManifest>& info) { return info.param.name; });
+
+// Names in Windows-1252: written as their characters with the exact bytes
+// beside them, and read back byte for byte.
+TEST(SpriteManifest, NamesInWindows1252ReadBackByteForByte) {
+    TSpriteManifest m = Described();
+    m.Sprite = "\xC0rbre.def";
+    m.Groups[0].Frames[0].Name = "caf\xE9.pcx";
+    m.Groups[0].Frames[0].File = "caf\xE9.png";
+    m.Groups[0].Frames[1].Name = "\x80\x81\x9D.pcx";
+    const std::string text = SpriteManifestJson(m);
+    EXPECT_NE(text.find("\"name\": \"caf\xC3\xA9.pcx\""), std::string::npos) << text;
+    EXPECT_NE(text.find("\"nameBytes\": \"636166e92e706378\""), std::string::npos) << text;
+    EXPECT_NE(text.find("\"fileBytes\": \"636166e92e706e67\""), std::string::npos) << text;
+    EXPECT_NE(text.find("\"spriteBytes\": \"c0726272652e646566\""), std::string::npos) << text;
+    // A plain ASCII name has no bytes beside it.
+    EXPECT_EQ(text.find("\"nameBytes\": \"632e706378\""), std::string::npos) << text;
+    EXPECT_EQ(ParseSpriteManifest(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size())), m);
+}
+
+// Without its bytes, a name is the Windows-1252 bytes of its characters.
+TEST(SpriteManifest, ANameWithoutItsBytesIsTakenInWindows1252) {
+    TSpriteManifest m = Described();
+    std::string text = SpriteManifestJson(m);
+    const size_t at = text.find("\"a.pcx\"");
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, 7, "\"\xE2\x82\xAC" "a\xC3\xA9\"");  // the euro sign and e acute
+    const TSpriteManifest read = ParseSpriteManifest(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+    EXPECT_EQ(read.Groups[0].Frames[0].Name, "\x80" "a\xE9");
+}
 
 TEST(SpriteManifest, TooManyFramesAreRefusedBeforeTheyAreRead) {
     std::string text = SpriteManifestJson(Described());

@@ -2,6 +2,7 @@
 // the subcommand, and only the first; what each prints and its exit status.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,18 @@ std::vector<uint8_t> Sprite() {
     sprite.Palette = writers::TestPalette();
     writers::DefFrame frame;
     frame.Name = "a0.pcx";
+    frame.FullWidth = frame.Width = 4;
+    frame.FullHeight = frame.Height = 3;
+    frame.Pixels = tt::TestPicture(4, 3, 1);
+    sprite.Groups.push_back({0, {frame}});
+    return writers::WriteDef(sprite);
+}
+
+std::vector<uint8_t> SpriteOfFrame(const std::string& name) {
+    writers::DefSprite sprite;
+    sprite.Palette = writers::TestPalette();
+    writers::DefFrame frame;
+    frame.Name = name;
     frame.FullWidth = frame.Width = 4;
     frame.FullHeight = frame.Height = 3;
     frame.Pixels = tt::TestPicture(4, 3, 1);
@@ -62,6 +75,28 @@ protected:
         std::vector<uint8_t> cut = tt::ReadFileBytes(run + "game/data/h3sprite.lod");
         cut.pop_back();  // the last byte of readme.txt, the last entry's data
         tt::WriteFileBytes(run + "cut.lod", cut);
+
+        // Names in Windows-1252 and with control bytes; entries whose index
+        // claims far more than they hold (past what one extraction takes).
+        std::vector<writers::LodWriterEntry> named = {
+            {"caf\xE9.pcx", Image(), true},       {"a\nb\x1b.txt", {1}, false},
+            {"fr\xE9.def", SpriteOfFrame("caf\xE9.pcx"), true}, {"huge.def", Sprite(), true},
+            {"huge.pcx", Image(), true},          {"huge.txt", {1, 2}, false}, {"x\\y.txt", {3}, false}};
+        std::vector<uint8_t> names = writers::BuildLod(named);
+        for (size_t i = 0; i < named.size(); ++i) {
+            const size_t at = writers::LodIndexEntryOffset(i);
+            if (std::string(reinterpret_cast<const char*>(names.data() + at)).starts_with("huge"))
+                for (size_t k = 0; k < 4; ++k) names[at + 20 + k] = k == 3 ? 0x7f : 0xff;  // 2^31 - 1 bytes
+        }
+        tt::WriteFileBytes(run + "names.lod", names);
+        tt::WriteFileBytes(run + "a.def", Sprite());
+        tt::WriteFileBytes(run + "p.pcx", Image());
+        writers::WriteLod(run + "round.lod", {{"a.def", Sprite(), true},
+                                              {"p.pcx", Image(), false},
+                                              {"caf\xE9.txt", {1, 2, 3}, true},
+                                              {"Mixed.Case", std::vector<uint8_t>(100000, 7), true},
+                                              {"empty.txt", {}, false}});
+        writers::WriteLod(run + "self.lod", {{"self.lod", {1}, false}});
     }
     tt::ShellRun Cli(const Strings& args) { return tt::RunCli(run, args, scratch); }
 
@@ -133,6 +168,43 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"InfoOfAMissingEntry", {"info", "game/data/h3bitmap.lod", "x.pcx"}, 1, "",
                     "holds no entry \"x.pcx\": tovrel-cli list ARCHIVE names its entries"},
         CommandCase{"InfoOfADamagedSprite", {"info", "game/data/h3sprite.lod", "readme.txt"}, 0, "kind\tother\n", ""},
+        // Names as a terminal shows them: control bytes as \xNN, one line an entry.
+        CommandCase{"ListShowsControlBytes", {"list", "names.lod"}, 0, "a\\x0Ab\\x1B.txt\tother\t1\t1\tstored\n", ""},
+        CommandCase{"ListShowsWindows1252", {"list", "names.lod"}, 0, "caf\xC3\xA9.pcx\timage\t", ""},
+        CommandCase{"InfoShowsWindows1252FrameNames", {"info", "names.lod", "fr\xE9.def"}, 0,
+                    "entry\tfr\xC3\xA9.def\n", ""},
+        CommandCase{"InfoByTheNameAsTyped", {"info", "names.lod", "CAF\xC3\xA9.pcx"}, 0, "image\t2 x 2\t8 bits\n", ""},
+        CommandCase{"AMessageShowsControlBytes", {"info", "names.lod", "x\x1b"}, 1, "", "holds no entry \"x\\x1B\""},
+        // A file that is no archive says what it is.
+        CommandCase{"ListOfASprite", {"list", "a.def"}, 1, "",
+                    "is no LOD archive: it is a DEF sprite; tovrel-cli info FILE describes it"},
+        CommandCase{"ListOfAnImage", {"list", "p.pcx"}, 1, "", "is no LOD archive: it is a LOD image"},
+        CommandCase{"ListOfABmp", {"list", "frames/walk.bmp"}, 1, "", "is no LOD archive: it is a BMP picture"},
+        CommandCase{"InfoOfALooseImage", {"info", "p.pcx"}, 0, "entry\tp.pcx\nkind\timage\n", ""},
+        CommandCase{"InfoOfAnArchiveAlone", {"info", "names.lod"}, 1, "",
+                    "is a LOD archive: tovrel-cli info ARCHIVE ENTRY describes one of its entries"},
+        CommandCase{"InfoOfAnotherFile", {"info", "objects.txt"}, 1, "", "is neither a DEF sprite nor a LOD image"},
+        // Only what the answer needs is read: an entry claiming 2 GiB costs
+        // its headers, or nothing when it is of another kind.
+        CommandCase{"InfoOfAnOtherEntryClaimingMuch", {"info", "names.lod", "huge.txt"}, 0,
+                    "kind\tother\nsize\t2147483647\n", ""},
+        CommandCase{"InfoOfASpriteClaimingMuch", {"info", "names.lod", "huge.def"}, 0,
+                    "frame\ta0.pcx\tencoding 1\tfull 4 x 3\t4 x 3 at 0, 0\n", ""},
+        CommandCase{"InfoOfAnImageClaimingMuch", {"info", "names.lod", "huge.pcx"}, 0, "image\t2 x 2\t8 bits\n", ""},
+        // unpack-lod and extract.
+        CommandCase{"UnpackLodHelp", {"unpack-lod", "--help"}, 0, "Usage: tovrel-cli unpack-lod [--force] ARCHIVE FOLDER", ""},
+        CommandCase{"ExtractHelp", {"extract", "--help"}, 0, "Usage: tovrel-cli extract [--force] [--to FOLDER] ARCHIVE NAME...", ""},
+        CommandCase{"ExtractWithoutAName", {"extract", "round.lod"}, 2, "", "too few arguments"},
+        CommandCase{"ExtractAMissingName", {"extract", "round.lod", "a.def", "nothere.def"}, 1, "",
+                    "holds no entry \"nothere.def\": tovrel-cli list ARCHIVE names its entries; nothing was written"},
+        CommandCase{"ExtractIntoAFolderThatIsNone", {"extract", "--to", "nowhere", "round.lod", "a.def"}, 1, "",
+                    "does not exist"},
+        CommandCase{"ExtractNeverOverTheArchive", {"extract", "--force", "self.lod", "self.lod"}, 1, "",
+                    "entry \"self.lod\" would be written over the archive"},
+        CommandCase{"UnpackIntoAFolderNotEmpty", {"unpack-lod", "round.lod", "files"}, 1, "",
+                    "is not empty: give an empty or new folder, or --force"},
+        CommandCase{"UnpackEntriesThatCannotBeFiles", {"unpack-lod", "names.lod", "out"}, 1, "",
+                    "the names of entries \"a\\x0Ab\\x1B.txt\", \"x\\y.txt\" cannot be file names as they stand"},
         CommandCase{"EntriesStillRun", {"--quiet", "--root", "out", "WholeH3bitmaplod"}, 0, "Tovrel - done !\n", ""}),
     [](const ::testing::TestParamInfo<CommandCase>& info) { return info.param.name; });
 
@@ -163,6 +235,94 @@ TEST_F(SubcommandTest, JsonOfListAndInfo) {
     EXPECT_EQ(frame["encoding"], 1);
     const nlohmann::json image = nlohmann::json::parse(Cli({"info", "--json", "game/data/h3bitmap.lod", "p.pcx"}).out);
     EXPECT_EQ(image["image"], (nlohmann::json{{"width", 2}, {"height", 2}, {"bits", 8}}));
+}
+
+// Names that are not plain ASCII: their characters and their bytes.
+TEST_F(SubcommandTest, JsonOfNamesInWindows1252) {
+    const tt::ShellRun r = Cli({"list", "--json", "names.lod"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const nlohmann::json list = nlohmann::json::parse(r.out);
+    std::map<std::string, nlohmann::json> byName;
+    for (const nlohmann::json& e : list["entries"]) byName[e["name"]] = e;
+    ASSERT_TRUE(byName.contains("caf\xC3\xA9.pcx")) << r.out;
+    EXPECT_EQ(byName["caf\xC3\xA9.pcx"]["nameBytes"], "636166e92e706378");
+    EXPECT_EQ(byName["a\nb\x1b.txt"].contains("nameBytes"), false);
+    const tt::ShellRun info = Cli({"info", "--json", "names.lod", "fr\xE9.def"});
+    ASSERT_EQ(info.status, 0) << info.err;
+    const nlohmann::json sprite = nlohmann::json::parse(info.out);
+    EXPECT_EQ(sprite["name"], "fr\xC3\xA9.def");
+    EXPECT_EQ(sprite["nameBytes"], "6672e92e646566");
+    const nlohmann::json& frame = sprite["sprite"]["groups"][0]["frames"][0];
+    EXPECT_EQ(frame["name"], "caf\xC3\xA9.pcx");
+    EXPECT_EQ(frame["nameBytes"], "636166e92e706378");
+}
+
+// info FILE tells of a loose sprite what info ARCHIVE ENTRY tells of it stored.
+TEST_F(SubcommandTest, InfoOfALooseFileIsThatOfTheEntry) {
+    writers::WriteLod(run + "one.lod", {{"a.def", Sprite(), false}, {"p.pcx", Image(), false}});
+    for (const std::string& name : Strings{"a.def", "p.pcx"})
+        for (const Strings& json : {Strings{}, Strings{"--json"}}) {
+            Strings loose = {"info"}, entry = {"info"};
+            loose.insert(loose.end(), json.begin(), json.end());
+            entry.insert(entry.end(), json.begin(), json.end());
+            loose.push_back(name);
+            entry.insert(entry.end(), {"one.lod", name});
+            const tt::ShellRun a = Cli(loose);
+            EXPECT_EQ(a.status, 0) << a.err;
+            EXPECT_EQ(a.out, Cli(entry).out) << name;
+        }
+}
+
+// The entries of an archive by name, each as the reader gives it.
+std::map<std::string, std::vector<uint8_t>> Entries(const std::string& archive) {
+    TLOD lod;
+    lod.FileName = archive;
+    lod.ReadIndex();
+    std::map<std::string, std::vector<uint8_t>> entries;
+    for (int32_t i = 0; i < lod.Count(); ++i) {
+        lod.ExtractFile(i);
+        entries[LodEntryName(lod.Entry(i))] = std::vector<uint8_t>(lod.Buffer.Span().begin(), lod.Buffer.Span().end());
+    }
+    return entries;
+}
+
+TEST_F(SubcommandTest, UnpackThenPackGivesTheSameEntries) {
+    const tt::ShellRun unpack = Cli({"unpack-lod", "round.lod", "unpacked"});
+    ASSERT_EQ(unpack.status, 0) << unpack.err;
+    const std::string summary = "wrote 5 files of " + std::to_string(Sprite().size() + Image().size() + 100003) + " bytes into";
+    EXPECT_NE(unpack.err.find(summary), std::string::npos) << unpack.err;
+    EXPECT_EQ(tt::ReadFileBytes(run + "unpacked/caf\xE9.txt"), (std::vector<uint8_t>{1, 2, 3}));
+    const tt::ShellRun pack = Cli({"pack-lod", "unpacked", "again.lod"});
+    ASSERT_EQ(pack.status, 0) << pack.err;
+    const auto entries = Entries(run + "round.lod");
+    EXPECT_EQ(entries.size(), 5u);
+    EXPECT_EQ(Entries(run + "again.lod"), entries);
+    // Into the folder again: not without --force, which replaces the files.
+    EXPECT_EQ(Cli({"unpack-lod", "round.lod", "unpacked"}).status, 1);
+    tt::WriteFileBytes(run + "unpacked/a.def", {0});
+    EXPECT_EQ(Cli({"unpack-lod", "--force", "round.lod", "unpacked"}).status, 0);
+    EXPECT_EQ(tt::ReadFileBytes(run + "unpacked/a.def"), Sprite());
+    EXPECT_EQ(tt::ListTree(run + "unpacked").size(), 5u);  // no part files left
+}
+
+TEST_F(SubcommandTest, ExtractWritesTheEntriesNamed) {
+    tt::WriteFileText(run + "ex/.keep", "");
+    const tt::ShellRun r = Cli({"extract", "--to", "ex", "round.lod", "A.DEF", "p.pcx", "CAF\xC3\xA9.txt"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(tt::ReadFileBytes(run + "ex/a.def"), Sprite());
+    EXPECT_EQ(tt::ReadFileBytes(run + "ex/p.pcx"), Image());
+    EXPECT_EQ(tt::ReadFileBytes(run + "ex/caf\xE9.txt"), (std::vector<uint8_t>{1, 2, 3}));
+    // A file that is there stays unless --force.
+    tt::WriteFileBytes(run + "ex/a.def", {0});
+    const tt::ShellRun again = Cli({"extract", "--to", "ex", "round.lod", "a.def"});
+    EXPECT_EQ(again.status, 1);
+    EXPECT_NE(again.err.find("is there already: remove it, or give --force to replace it"), std::string::npos) << again.err;
+    EXPECT_EQ(tt::ReadFileBytes(run + "ex/a.def"), (std::vector<uint8_t>{0}));
+    EXPECT_EQ(Cli({"extract", "--force", "--to", "ex", "round.lod", "a.def"}).status, 0);
+    EXPECT_EQ(tt::ReadFileBytes(run + "ex/a.def"), Sprite());
+    // Without --to, into the current folder.
+    EXPECT_EQ(Cli({"extract", "round.lod", "Mixed.Case"}).status, 0);
+    EXPECT_EQ(tt::ReadFileBytes(run + "Mixed.Case").size(), 100000u);
 }
 
 TEST_F(SubcommandTest, PackLodGivesAnArchiveTheReaderOpens) {

@@ -4,7 +4,8 @@
 //   tovrel-cli [--root DIR] [--quiet] [ENTRY], also with --format bmp|png,
 //   --sheets, --manifest, --previews and --gallery
 //   tovrel-cli [--root DIR] --init GAMEFOLDER
-//   tovrel-cli SUBCOMMAND ...   (list, info, pack-def, pack-image, pack-lod: subcommands.h)
+//   tovrel-cli SUBCOMMAND ...   (list, info, pack-def, pack-image, pack-lod,
+//                                unpack-lod, extract: subcommands.h)
 //   tovrel-cli --help | --version
 //
 // Without ENTRY it lists the drop-down entries ("INDEX<TAB>TEXT") and then the

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <iostream>
+#include <limits>
 #include <map>
 #include <set>
 
@@ -13,6 +14,7 @@
 #include "pack/imagepacker.h"
 #include "pack/inventory.h"
 #include "pack/lodpacker.h"
+#include "pack/unpacker.h"
 
 namespace tovrel::cli {
 namespace {
@@ -104,7 +106,32 @@ int List(const Parsed& args) {
 }
 
 int Info(const Parsed& args) {
-    std::cout << EntryInfo(args.operands[0], args.operands[1], args.Has("--json"));
+    const bool json = args.Has("--json");
+    std::cout << (args.operands.size() == 1 ? FileInfo(args.operands[0], json)
+                                            : EntryInfo(args.operands[0], args.operands[1], json));
+    return kExitOk;
+}
+
+// ------------------------------------------------------------ unpack-lod, extract
+
+std::string UnpackSummary(const std::string& folder, const TUnpackResult& r) {
+    return "wrote " + std::to_string(r.Files) + (r.Files == 1 ? " file" : " files") + " of " +
+           std::to_string(r.Bytes) + " bytes into \"" + PathForMessage(folder.empty() ? "." : folder) + "\"";
+}
+
+int UnpackLodCommand(const Parsed& args) {
+    const TUnpackResult r = UnpackLod(args.operands[0], args.operands[1], TUnpackOptions{args.Has("--force")});
+    Note(args, UnpackSummary(args.operands[1], r));
+    return kExitOk;
+}
+
+int ExtractCommand(const Parsed& args) {
+    const std::vector<std::string>& to = args.All("--to");
+    if (to.size() > 1) return kWordsDoNotGoTogether;
+    const std::string folder = to.empty() ? std::string() : to[0];
+    const std::vector<std::string> names(args.operands.begin() + 1, args.operands.end());
+    const TUnpackResult r = ExtractEntries(args.operands[0], names, folder, TUnpackOptions{args.Has("--force")});
+    Note(args, UnpackSummary(folder, r));
     return kExitOk;
 }
 
@@ -147,7 +174,7 @@ int PackDefCommand(const Parsed& args) {
 const std::vector<Subcommand>& Subcommands() {
     static const std::vector<Subcommand> table = {
         {"list", "[--json] ARCHIVE", {"--json"}, {}, 1, 1, List},
-        {"info", "[--json] ARCHIVE ENTRY", {"--json"}, {}, 2, 2, Info},
+        {"info", "[--json] ARCHIVE ENTRY\n       tovrel-cli info [--json] FILE", {"--json"}, {}, 1, 2, Info},
         {"pack-def", "[--encoding N] [--nearest] [--any-size] SOURCE OUT.def", {"--nearest", "--any-size", "--quiet"},
          {"--encoding"}, 2, 2, PackDefCommand},
         {"pack-image", "SOURCE OUT", {"--quiet"}, {}, 2, 2, PackImageCommand},
@@ -159,6 +186,9 @@ const std::vector<Subcommand>& Subcommands() {
          0,
          2,
          PackLod},
+        {"unpack-lod", "[--force] ARCHIVE FOLDER", {"--force", "--quiet"}, {}, 2, 2, UnpackLodCommand},
+        {"extract", "[--force] [--to FOLDER] ARCHIVE NAME...", {"--force", "--quiet"}, {"--to"}, 2,
+         std::numeric_limits<size_t>::max(), ExtractCommand},
     };
     return table;
 }

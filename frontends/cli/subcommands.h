@@ -2,10 +2,13 @@
 //
 //   tovrel-cli list [--json] ARCHIVE
 //   tovrel-cli info [--json] ARCHIVE ENTRY
+//   tovrel-cli info [--json] FILE
 //   tovrel-cli pack-def [--encoding N] [--nearest] [--any-size] SOURCE OUT.def
 //   tovrel-cli pack-image SOURCE OUT
 //   tovrel-cli pack-lod [--store] FOLDER OUT.lod
 //   tovrel-cli pack-lod [--store] --update ARCHIVE [--add FILE]... [--replace FILE]... [--remove NAME]...
+//   tovrel-cli unpack-lod [--force] ARCHIVE FOLDER
+//   tovrel-cli extract [--force] [--to FOLDER] ARCHIVE NAME...
 //
 // A subcommand is the first word of the command line and nothing else: an
 // entry of the jobs is never taken for one, and an entry that has a

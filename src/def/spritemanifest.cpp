@@ -3,10 +3,12 @@
 #include <cstdio>
 #include <limits>
 #include <map>
+#include <set>
 
 #include <nlohmann/json.hpp>
 
 #include "common/bytereader.h"
+#include "common/cp1252.h"
 #include "def/defformat.h"
 #include "def/framedecoder.h"
 #include "def/kvdef.h"
@@ -26,9 +28,19 @@ std::string Colour(const uint8_t* rgb) {
     return text;
 }
 
+constexpr const char* kBytesSuffix = "Bytes";
+
+// A name as JSON: its Windows-1252 characters under key and, when it is not
+// plain ASCII, its exact bytes in hex under key + "Bytes".
+void PutName(Json& object, const std::string& key, const std::string& bytes) {
+    object[key] = Cp1252ToUtf8(bytes);
+    if (!IsPlainAscii(bytes)) object[key + kBytesSuffix] = BytesAsHex(bytes);
+}
+
 Json FrameJson(const TManifestFrame& f) {
-    Json frame{{"name", f.Name}};
-    if (!f.File.empty()) frame["file"] = f.File;
+    Json frame;
+    PutName(frame, "name", f.Name);
+    if (!f.File.empty()) PutName(frame, "file", f.File);
     frame["encoding"] = f.Encoding;
     frame["fullWidth"] = f.FullWidth;
     frame["fullHeight"] = f.FullHeight;
@@ -55,7 +67,11 @@ const Json& Member(const Json& object, const std::string& where, const char* key
 }
 
 int64_t Whole(const Json& value, const std::string& where, int64_t low, int64_t high) {
-    if (!value.is_number_integer() || value.get<int64_t>() < low || value.get<int64_t>() > high)
+    // A number past 2^63 is kept unsigned; read as int64 it would wrap.
+    const bool outside = !value.is_number_integer() ||
+                         (value.is_number_unsigned() && value.get<uint64_t>() > static_cast<uint64_t>(high)) ||
+                         value.get<int64_t>() < low || value.get<int64_t>() > high;
+    if (outside)
         Invalid(where, "must be a whole number from " + std::to_string(low) + " to " + std::to_string(high));
     return value.get<int64_t>();
 }
@@ -68,8 +84,96 @@ int32_t Int32(const Json& object, const std::string& where, const char* key, int
 std::string Text(const Json& value, const std::string& where, size_t maxBytes) {
     if (!value.is_string() || value.get<std::string>().size() > maxBytes)
         Invalid(where, "must be a text of at most " + std::to_string(maxBytes) + " bytes");
+    if (value.get<std::string>().find('\0') != std::string::npos)
+        Invalid(where, "holds the character \\u0000, which no name or value can hold");
     return value.get<std::string>();
 }
+
+uint8_t NameHexDigit(char c, const std::string& where) {
+    if (c >= '0' && c <= '9') return static_cast<uint8_t>(c - '0');
+    if (c >= 'a' && c <= 'f') return static_cast<uint8_t>(c - 'a' + 10);
+    if (c >= 'A' && c <= 'F') return static_cast<uint8_t>(c - 'A' + 10);
+    Invalid(where, "must be the name's bytes written in hex, two digits each");
+}
+
+// A name as PutName writes it: the exact bytes from key + "Bytes" when it is
+// there (its characters under key must then agree), otherwise the bytes whose
+// Windows-1252 characters key holds. At most maxBytes bytes, none zero.
+std::string Name(const Json& object, const std::string& where, const std::string& key, size_t maxBytes) {
+    const std::string at = where.empty() ? key : where + "." + key;
+    const std::string text = Text(Member(object, where, key.c_str()), at, 4 * maxBytes);
+    const auto raw = object.find(key + kBytesSuffix);
+    std::string bytes;
+    if (raw != object.end()) {
+        const std::string rawAt = at + kBytesSuffix;
+        const std::string hex = Text(*raw, rawAt, 2 * maxBytes);
+        if (hex.size() % 2 != 0) Invalid(rawAt, "must be the name's bytes written in hex, two digits each");
+        for (size_t i = 0; i < hex.size(); i += 2)
+            bytes.push_back(static_cast<char>(16 * NameHexDigit(hex[i], rawAt) + NameHexDigit(hex[i + 1], rawAt)));
+        if (bytes.find('\0') != std::string::npos) Invalid(rawAt, "holds a zero byte, which no name can hold");
+        if (Cp1252ToUtf8(bytes) != text)
+            Invalid(at, "does not agree with \"" + rawAt + "\": change both, or remove \"" + rawAt + "\"");
+    } else {
+        const std::optional<std::string> converted = Utf8ToCp1252(text);
+        if (!converted)
+            Invalid(at, "holds a character that has no byte in Windows-1252, the code page of names");
+        bytes = *converted;
+    }
+    if (bytes.size() > maxBytes) Invalid(at, "must be a text of at most " + std::to_string(maxBytes) + " bytes");
+    return bytes;
+}
+
+// Refuses a key given twice in one object while the text is parsed: the
+// document keeps only one of them, so the check cannot wait. Keeps where the
+// parser is, to name the key.
+class DuplicateKeyCheck {
+public:
+    bool operator()(int /*depth*/, nlohmann::json::parse_event_t event, Json& parsed) {
+        using Event = nlohmann::json::parse_event_t;
+        switch (event) {
+            case Event::object_start: levels_.emplace_back().object = true; break;
+            case Event::array_start: levels_.emplace_back().object = false; break;
+            case Event::key: {
+                Level& level = levels_.back();
+                level.key = parsed.get<std::string>();
+                if (!level.keys.insert(level.key).second) Invalid(Path(), "is given twice");
+                break;
+            }
+            case Event::object_end:
+            case Event::array_end:
+                levels_.pop_back();
+                Next();
+                break;
+            case Event::value: Next(); break;
+        }
+        return true;
+    }
+
+private:
+    struct Level {
+        bool object = true;
+        std::string key;             // objects: the key being read
+        size_t index = 0;            // lists: the value being read
+        std::set<std::string> keys;  // objects: the keys read
+    };
+
+    void Next() {
+        if (!levels_.empty() && !levels_.back().object) ++levels_.back().index;
+    }
+
+    std::string Path() const {
+        std::string path;
+        for (const Level& level : levels_) {
+            if (!level.object)
+                path += "[" + std::to_string(level.index) + "]";
+            else
+                path += (path.empty() ? "" : ".") + level.key;
+        }
+        return path;
+    }
+
+    std::vector<Level> levels_;
+};
 
 const Json& Array(const Json& value, const std::string& where, size_t size = 0) {
     if (!value.is_array() || (size != 0 && value.size() != size))
@@ -87,10 +191,10 @@ uint8_t HexDigit(char c, const std::string& where) {
 TManifestFrame ReadFrame(const Json& value, const std::string& where) {
     if (!value.is_object()) Invalid(where, "must be an object");
     TManifestFrame f;
-    f.Name = Text(Member(value, where, "name"), where + ".name", df::kFrameNameSize);
+    f.Name = Name(value, where, "name", df::kFrameNameSize);
     if (value.contains("file")) {
         // A picture in the sprite's own folder: a name, never a path.
-        f.File = Text(value["file"], where + ".file", 255);
+        f.File = Name(value, where, "file", 255);
         if (f.File == "." || f.File == ".." || f.File.find_first_of("/\\:") != std::string::npos ||
             f.File.find('\0') != std::string::npos)
             Invalid(where + ".file", "must be a file name in the sprite's folder, without a folder");
@@ -130,6 +234,14 @@ std::string SpriteAlphaText(const TSpriteAlpha& alpha) {
 }
 
 TSpriteManifest DescribeSprite(TKvDefWrapper& sprite, const std::string& name) {
+    const std::span<const uint8_t> data = sprite.Data().Span();
+    return DescribeSprite(sprite, name, [data](int64_t offset) {
+        return offset < 0 || offset > static_cast<int64_t>(data.size()) ? std::span<const uint8_t>()
+                                                                          : data.subspan(static_cast<size_t>(offset));
+    });
+}
+
+TSpriteManifest DescribeSprite(TKvDefWrapper& sprite, const std::string& name, const TFrameBytes& frameBytes) {
     const ByteReader reader(sprite.Data().Span(), RaiseDefInvalid);
     TSpriteManifest m;
     m.Sprite = name;
@@ -146,7 +258,8 @@ TSpriteManifest DescribeSprite(TKvDefWrapper& sprite, const std::string& name) {
         group.Words = {record[2], record[3]};
         for (int32_t k = 0; k < record[1]; ++k, ++flat) {
             const int64_t offset = sprite.FrameOffset(flat);
-            const TDefFrameHeader h = sprite.FrameHeader(flat);
+            const std::span<const uint8_t> frame = frameBytes(offset);
+            const TDefFrameHeader h = ReadDefFrameHeader(frame, 0);
             TManifestFrame& f = group.Frames.emplace_back();
             f.Name = sprite.GetFrameName(flat);
             f.Encoding = h.Encoding;
@@ -157,10 +270,11 @@ TSpriteManifest DescribeSprite(TKvDefWrapper& sprite, const std::string& name) {
             f.LeftMargin = h.LeftMargin;
             f.TopMargin = h.TopMargin;
             f.DataSize = h.Unused;
-            // The rule FrameHeader applied: the stored size words stand for a
-            // larger frame than the full size both ways.
-            f.ShortHeader = h.Encoding == 1 && reader.I32(offset + df::kFrameWidthOffset) > h.FullWidth &&
-                            reader.I32(offset + df::kFrameHeightOffset) > h.FullHeight;
+            // The rule the header reader applied: the stored size words stand
+            // for a larger frame than the full size both ways.
+            const ByteReader header(frame, RaiseDefInvalid);
+            f.ShortHeader = h.Encoding == 1 && header.I32(df::kFrameWidthOffset) > h.FullWidth &&
+                            header.I32(df::kFrameHeightOffset) > h.FullHeight;
             const auto [at, fresh] = firstAt.emplace(offset, flat);
             if (!fresh) f.SharesDataOf = at->second;
         }
@@ -177,8 +291,9 @@ std::string SpriteManifestJson(const TSpriteManifest& m) {
         for (const TManifestFrame& f : g.Frames) frames.push_back(FrameJson(f));
         groups.push_back(Json{{"number", g.Number}, {"words", {g.Words[0], g.Words[1]}}, {"frames", frames}});
     }
-    Json document{{"kind", kKind}, {"version", kManifestVersion}, {"sprite", m.Sprite},
-                  {"header", {m.Header[0], m.Header[1], m.Header[2]}}};
+    Json document{{"kind", kKind}, {"version", kManifestVersion}};
+    PutName(document, "sprite", m.Sprite);
+    document["header"] = {m.Header[0], m.Header[1], m.Header[2]};
     if (!m.Format.empty()) document["format"] = m.Format;
     document["alpha"] = SpriteAlphaText(m.Alpha);
     document["groups"] = groups;
@@ -191,7 +306,7 @@ TSpriteManifest ParseSpriteManifest(std::span<const uint8_t> text) {
         throw EManifestInvalid("holds more than " + std::to_string(kMaxManifestBytes) + " bytes");
     Json document;
     try {
-        document = Json::parse(text.begin(), text.end());
+        document = Json::parse(text.begin(), text.end(), DuplicateKeyCheck());
     } catch (const Json::exception& e) {
         throw EManifestInvalid(std::string("is no JSON: ") + e.what());
     }
@@ -200,7 +315,7 @@ TSpriteManifest ParseSpriteManifest(std::span<const uint8_t> text) {
     Int32(document, "", "version", kManifestVersion, kManifestVersion);
 
     TSpriteManifest m;
-    m.Sprite = Text(Member(document, "", "sprite"), "sprite", 4096);
+    m.Sprite = Name(document, "", "sprite", 4096);
     const Json& header = Array(Member(document, "", "header"), "header", 3);
     for (size_t k = 0; k < 3; ++k)
         m.Header[k] = static_cast<int32_t>(Whole(header[k], "header[" + std::to_string(k) + "]",

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -71,11 +72,22 @@ public:
 // What the sprite holds (files and format left empty). Raises as reading
 // its frames' headers does (EDefInvalid, EAssertionFailed).
 TSpriteManifest DescribeSprite(TKvDefWrapper& sprite, const std::string& name);
+// The same where the sprite's bytes are held only in part: sprite holds its
+// header and tables, and frameBytes(offset) gives the bytes from a frame's
+// offset on (its header, at least), or none when the sprite has none there.
+using TFrameBytes = std::function<std::span<const uint8_t>(int64_t offset)>;
+TSpriteManifest DescribeSprite(TKvDefWrapper& sprite, const std::string& name, const TFrameBytes& frameBytes);
 
-// The manifest as JSON text, one key a line.
+// The manifest as JSON text, one key a line. Names (the sprite's, the
+// frames' and their files') are written in the Windows-1252 characters their
+// bytes stand for; one that is not plain ASCII also gets its exact bytes in
+// hex under the same key + "Bytes" ("name" and "nameBytes").
 std::string SpriteManifestJson(const TSpriteManifest& manifest);
 
-// Reads a manifest; raises EManifestInvalid. Values are checked against what
+// Reads a manifest; raises EManifestInvalid, naming the key, for a key given
+// twice in one object, a value of the wrong kind or a name holding a zero.
+// A name is taken from its "Bytes" key when that is there (both must agree),
+// otherwise as the Windows-1252 bytes of its characters. Values are checked against what
 // a sprite can hold (names of 13 bytes, sizes within the decoder's limits),
 // so that a manifest read here always describes a sprite that can be written.
 TSpriteManifest ParseSpriteManifest(std::span<const uint8_t> text);

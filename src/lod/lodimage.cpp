@@ -42,14 +42,9 @@ struct LodImage {
     std::span<const uint8_t> Palette;
 };
 
-// Reads the head, derives the bytes per pixel and checks the image, all
-// before any bitmap is touched.
-LodImage ReadLodImage(std::span<const uint8_t> data) {
-    const ByteReader reader(data, RaiseInvalidImage);
-    const int32_t pixelSize = reader.I32(0);
-    const int32_t width = reader.I32(4);
-    const int32_t height = reader.I32(8);
-
+// Reads the head, derives the bytes per pixel and checks the image against
+// the length of its data, all before any bitmap is touched.
+TLodImageShape ShapeOf(int32_t pixelSize, int32_t width, int32_t height, int64_t length) {
     const int32_t area = Multiply32(width, height);
     int32_t b;
     if (area != 0)
@@ -57,7 +52,7 @@ LodImage ReadLodImage(std::span<const uint8_t> data) {
         // (-2^31 / -1) wraps like the products instead of trapping.
         b = static_cast<int32_t>(static_cast<uint32_t>(int64_t{pixelSize} / area));
     else
-        b = reader.Size() >= kPalettedImageMinSize ? 1 : 3;
+        b = length >= kPalettedImageMinSize ? 1 : 3;
     if (Multiply32(b, area) != pixelSize) throw EAssertionFailed("lod", 184);
     if (b != 1 && b != 3) throw EAssertionFailed("lod", 186);
 
@@ -65,20 +60,28 @@ LodImage ReadLodImage(std::span<const uint8_t> data) {
     // pixel byte); such an image has no rows to draw.
     if (width < 0 || height < 0 || pixelSize < 0) RaiseInvalidImage();
 
-    LodImage image;
-    image.Width = width;
-    image.Height = height;
-    image.BytesPerPixel = b;
     // The bytes the copy will read, counted without wrapping: when the 32-bit
     // product wrapped they differ from the pixel size and the image is refused.
     const int64_t pixelCount = int64_t{width} * height;  // below 2^62
     if (pixelCount > pixelSize) RaiseInvalidImage();
     const int64_t pixelBytes = b * pixelCount;
     if (pixelBytes != pixelSize) RaiseInvalidImage();
-    image.Pixels = reader.Bytes(kHeadSize, pixelBytes);
-    if (b == 1) image.Palette = reader.Bytes(kHeadSize + pixelBytes, kPaletteSize);
+    if (length - kHeadSize < pixelBytes + (b == 1 ? kPaletteSize : 0)) RaiseInvalidImage();
 
     if (!TBitmap::SizeAllowed(width, height, 8 * b)) throw EOutOfMemory();
+    return TLodImageShape{width, height, 8 * b};
+}
+
+LodImage ReadLodImage(std::span<const uint8_t> data) {
+    const ByteReader reader(data, RaiseInvalidImage);
+    const TLodImageShape shape = ShapeOf(reader.I32(0), reader.I32(4), reader.I32(8), reader.Size());
+    LodImage image;
+    image.Width = shape.Width;
+    image.Height = shape.Height;
+    image.BytesPerPixel = shape.Bits / 8;
+    const int64_t pixelBytes = int64_t{shape.Width} * shape.Height * image.BytesPerPixel;
+    image.Pixels = reader.Bytes(kHeadSize, pixelBytes);
+    if (image.BytesPerPixel == 1) image.Palette = reader.Bytes(kHeadSize + pixelBytes, kPaletteSize);
     return image;
 }
 
@@ -94,6 +97,11 @@ void DrawLodImage(const LodImage& image, TBitmap& bitmap) {
 }
 
 }  // namespace
+
+TLodImageShape LodImageShape(std::span<const uint8_t> head, int64_t length) {
+    const ByteReader reader(head, RaiseInvalidImage);
+    return ShapeOf(reader.I32(0), reader.I32(4), reader.I32(8), length);
+}
 
 void ImageToBitmap(const TByteDynArray& image, TBitmap& bitmap) {
     const TByteDynArray held = image;

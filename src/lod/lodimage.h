@@ -3,7 +3,9 @@
 // the top and, for 8-bit images, a palette of 256 red-green-blue triplets.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "common/bytearray.h"
@@ -15,6 +17,15 @@ class TLOD;
 namespace platform {
 class PathCache;
 }
+
+// What an image's 12-byte head says, checked against the length of its data
+// as the converters check it, without its pixels: raises as they do.
+struct TLodImageShape {
+    int32_t Width = 0;
+    int32_t Height = 0;
+    int32_t Bits = 8;  // 8 (with a palette) or 24
+};
+TLodImageShape LodImageShape(std::span<const uint8_t> head, int64_t length);
 
 // Converts LOD image bytes into the given bitmap. An image that does not hold
 // what its head promises raises EInvalidImage, before the bitmap is touched.

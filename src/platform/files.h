@@ -88,6 +88,7 @@ public:
 private:
     static constexpr std::intptr_t kNoFile = -1;
     friend class PathCache;
+    friend struct FileHandleAccess;  // the implementations' other services (outputfile.h)
     explicit FileHandle(std::intptr_t native) : native_(native) {}
 
     std::intptr_t native_ = kNoFile;

@@ -1,0 +1,105 @@
+#!/usr/bin/env bash
+# The kill test of the way back's writers: `pack-lod --update`, `pack-def`
+# and `pack-image` killed at random moments with SIGKILL, SIGINT and SIGTERM.
+# After each kill the output is the old file or the whole new one, byte for
+# byte (never a part, never lost); SIGINT and SIGTERM leave no part file; after
+# SIGKILL the next run, which must succeed, leaves none. The inputs are made by
+# the project's writers (tovrel-mkdemo, tovrel-mkbench) and exported with
+# tovrel-cli.
+#
+#   scripts/kill-test.sh [BUILD]   BUILD: the build folder (default build),
+#                                  holding tovrel-cli, tovrel-mkdemo and
+#                                  tovrel-mkbench
+# TOVREL_KILL_SECONDS (default 40) bounds the time spent killing.
+set -euo pipefail
+build=$(realpath "${1:-build}")
+seconds=${TOVREL_KILL_SECONDS:-40}
+cli=$build/frontends/cli/tovrel-cli
+for program in "$cli" "$build/tools/tovrel-mkdemo" "$build/tools/tovrel-mkbench"; do
+  [[ -x $program ]] || { echo "kill-test: $program is not built" >&2; exit 1; }
+done
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+"$build/tools/tovrel-mkdemo" demo >/dev/null
+"$build/tools/tovrel-mkbench" bench 300 >/dev/null
+(cd demo && "$cli" --quiet --root output --manifest WholeH3spritelod >/dev/null &&
+  "$cli" --quiet --root output WholeH3bitmaplod >/dev/null)
+mkdir out
+cp bench/game/data/h3sprite.lod out/sprites.lod  # an archive of 300 sprites, about 3 MB
+cp bench/game/data/h3bitmap.lod extra.lod         # the entry an update adds
+
+# Each case: its output, and the command that writes it.
+names=(update def image)
+declare -A target command
+target[update]=out/sprites.lod
+command[update]="$cli --quiet pack-lod --update out/sprites.lod --add extra.lod"
+target[def]=out/circle.def
+command[def]="$cli --quiet pack-def demo/output/gamesprites/circle out/circle.def"
+target[image]=out/sky.pcx
+command[image]="$cli --quiet pack-image demo/output/gamebitmaps/sky.bmp out/sky.pcx"
+
+# The old files (an earlier version: another sprite, another picture), the
+# new ones as a whole run writes them, and how long a whole run takes.
+"$cli" --quiet pack-def demo/output/gamesprites/checker out/circle.def
+"$cli" --quiet pack-image demo/output/gamebitmaps/title.bmp out/sky.pcx
+declare -A nanoseconds
+for name in "${names[@]}"; do
+  cp "${target[$name]}" "$name.old"
+  start=$(date +%s%N)
+  ${command[$name]}
+  nanoseconds[$name]=$(( $(date +%s%N) - start ))
+  cp "${target[$name]}" "$name.new"
+  cp "$name.old" "${target[$name]}"
+  if cmp -s "$name.old" "$name.new"; then echo "kill-test: $name: the new file is the old one" >&2; exit 1; fi
+done
+
+fail() { echo "kill-test: $*" >&2; ls -la out >&2; exit 1; }
+part_files() { find out -name '*.tovrel-*.part' | sort; }
+
+# Background runs get the signals a user's Ctrl-C sends (without job control
+# a shell's background commands ignore SIGINT).
+set -m
+signals=(KILL INT TERM)
+declare -A kills
+runs=0
+end=$((SECONDS + seconds))
+while ((SECONDS < end)); do
+  name=${names[RANDOM % 3]}
+  signal=${signals[RANDOM % 3]}
+  # A moment from the start to a little past the end of a whole run.
+  delay_us=$(( (RANDOM * 32768 + RANDOM) % (nanoseconds[$name] * 13 / 10000 + 1) ))
+  ${command[$name]} &
+  pid=$!
+  sleep "$(printf '0.%06d' "$delay_us")"
+  kill -s "$signal" "$pid" 2>/dev/null || true
+  status=0
+  wait "$pid" || status=$?
+  runs=$((runs + 1))
+  kills[$name.$signal]=$(( ${kills[$name.$signal]:-0} + 1 ))
+  what="$name killed by SIG$signal after ${delay_us} us (status $status)"
+  if cmp -s "${target[$name]}" "$name.new"; then
+    state=new
+  elif cmp -s "${target[$name]}" "$name.old"; then
+    state=old
+  else
+    fail "$what: ${target[$name]} is neither the old file nor the new one"
+  fi
+  [[ $status -ne 0 || $state == new ]] || fail "$what: exit status 0, the old file left"
+  if [[ $signal != KILL ]]; then
+    [[ -z $(part_files) ]] || fail "$what: part files left: $(part_files)"
+  else
+    # The next run removes what the killed one left, and succeeds.
+    cp "$name.old" "${target[$name]}"
+    ${command[$name]} || fail "$what: the next run failed"
+    cmp -s "${target[$name]}" "$name.new" || fail "$what: the next run did not write the new file"
+    [[ -z $(part_files) ]] || fail "$what: part files left after the next run: $(part_files)"
+  fi
+  cp "$name.old" "${target[$name]}"
+done
+set +m
+
+summary=""
+for key in $(printf '%s\n' "${!kills[@]}" | sort); do summary+=" $key=${kills[$key]}"; done
+echo "kill-test: $runs runs killed, every output old or new and no part file left ($summary )"

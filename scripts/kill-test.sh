@@ -34,16 +34,16 @@ cp bench/game/data/h3bitmap.lod extra.lod         # the entry an update adds
 names=(update def image)
 declare -A target command
 target[update]=out/sprites.lod
-command[update]="$cli --quiet pack-lod --update out/sprites.lod --add extra.lod"
+command[update]="$cli pack-lod --quiet --update out/sprites.lod --add extra.lod"
 target[def]=out/circle.def
-command[def]="$cli --quiet pack-def demo/output/gamesprites/circle out/circle.def"
+command[def]="$cli pack-def --quiet demo/output/gamesprites/circle out/circle.def"
 target[image]=out/sky.pcx
-command[image]="$cli --quiet pack-image demo/output/gamebitmaps/sky.bmp out/sky.pcx"
+command[image]="$cli pack-image --quiet demo/output/gamebitmaps/sky.bmp out/sky.pcx"
 
 # The old files (an earlier version: another sprite, another picture), the
 # new ones as a whole run writes them, and how long a whole run takes.
-"$cli" --quiet pack-def demo/output/gamesprites/checker out/circle.def
-"$cli" --quiet pack-image demo/output/gamebitmaps/title.bmp out/sky.pcx
+"$cli" pack-def --quiet demo/output/gamesprites/checker out/circle.def
+"$cli" pack-image --quiet demo/output/gamebitmaps/title.bmp out/sky.pcx
 declare -A nanoseconds
 for name in "${names[@]}"; do
   cp "${target[$name]}" "$name.old"
@@ -55,12 +55,16 @@ for name in "${names[@]}"; do
   if cmp -s "$name.old" "$name.new"; then echo "kill-test: $name: the new file is the old one" >&2; exit 1; fi
 done
 
-fail() { echo "kill-test: $*" >&2; ls -la out >&2; exit 1; }
+# Job control reports each killed job on standard error: the loop's standard
+# error is dropped, and what fails is told on the script's own (3).
+exec 3>&2
+fail() { echo "kill-test: $*" >&3; ls -la out >&3; exit 1; }
 part_files() { find out -name '*.tovrel-*.part' | sort; }
 
 # Background runs get the signals a user's Ctrl-C sends (without job control
 # a shell's background commands ignore SIGINT).
 set -m
+exec 2>/dev/null
 signals=(KILL INT TERM)
 declare -A kills
 runs=0
@@ -92,13 +96,14 @@ while ((SECONDS < end)); do
   else
     # The next run removes what the killed one left, and succeeds.
     cp "$name.old" "${target[$name]}"
-    ${command[$name]} || fail "$what: the next run failed"
+    ${command[$name]} 2>&3 || fail "$what: the next run failed"
     cmp -s "${target[$name]}" "$name.new" || fail "$what: the next run did not write the new file"
     [[ -z $(part_files) ]] || fail "$what: part files left after the next run: $(part_files)"
   fi
   cp "$name.old" "${target[$name]}"
 done
 set +m
+exec 2>&3
 
 summary=""
 for key in $(printf '%s\n' "${!kills[@]}" | sort); do summary+=" $key=${kills[$key]}"; done

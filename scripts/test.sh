@@ -15,6 +15,9 @@ export QT_QPA_PLATFORM=offscreen
 export TOVREL_REQUIRE_BROWSER=1  # setup.sh installed the browser tests' needs: a skip would hide a fault
 ctest --test-dir build --output-on-failure -j"$(nproc)"
 
+echo "== The way back's writers killed at random moments"
+./scripts/kill-test.sh build
+
 echo "== The Debian package"
 ./scripts/test-deb.sh build
 

@@ -118,9 +118,14 @@ void TFileBeside::CreatePart() {
     int code = 0;
     for (int n = 0; n < kPartNames; ++n) {
         part_ = place_.path + std::string(kPartInfix) + RandomPart(random) + std::string(kPartSuffix);
-        // A new name only: a file already there may be someone's.
+        // A new name only: a file already there may be someone's. Registered
+        // for removal on interruption before an interruption can come.
+        const platform::InterruptionsHeld held;
         file_ = platform::CreatePartFile(part_, privately);
-        if (file_.Valid()) break;
+        if (file_.Valid()) {
+            guard_.emplace(part_, file_);
+            break;
+        }
         code = platform::LastOSError();  // before any other call
         if (!platform::FileExists(part_)) break;  // not a name taken: the reason is the folder's
     }
@@ -128,15 +133,17 @@ void TFileBeside::CreatePart() {
         throw EPackError("cannot create " + Quoted(part_) + " beside " + Quoted(target_) + " (" +
                          platform::OSErrorText(code) +
                          "): nothing was written; check that the folder exists and may be written" + LeftoversNote());
-    guard_.emplace(part_, file_);
     partIdentity_ = platform::IdentityOf(file_);
 }
 
+// The part file stays registered until it is gone: an interruption before
+// that removes it all the same.
 TFileBeside::~TFileBeside() {
     if (finished_) return;
-    guard_.reset();
+    if (guard_) guard_->HandleClosing();
     file_.Close();
     platform::DeleteFileExactly(part_);
+    guard_.reset();
 }
 
 bool TFileBeside::IsOwnFile(const std::string& path) const {
@@ -148,9 +155,10 @@ bool TFileBeside::IsOwnFile(const std::string& path) const {
 }
 
 void TFileBeside::Abandon(const std::string& message) {
-    guard_.reset();
+    if (guard_) guard_->HandleClosing();
     file_.Close();
     platform::DeleteFileExactly(part_);
+    guard_.reset();
     finished_ = true;  // nothing left to remove
     throw EPackError(message);
 }

@@ -32,4 +32,19 @@ public:
     PartFileGuard& operator=(const PartFileGuard&) = delete;
 };
 
+// Holds the interruptions back while it lives (POSIX: the three signals
+// blocked for the calling thread; one that comes meanwhile is delivered when
+// it ends), so that a part file is never created without being registered.
+// Windows: nothing (its handler runs on a thread of its own).
+class InterruptionsHeld {
+public:
+    InterruptionsHeld();
+    ~InterruptionsHeld();
+    InterruptionsHeld(const InterruptionsHeld&) = delete;
+    InterruptionsHeld& operator=(const InterruptionsHeld&) = delete;
+
+private:
+    alignas(8) unsigned char saved_[128];  // the signal mask before, as the OS keeps it
+};
+
 }  // namespace tovrel::platform

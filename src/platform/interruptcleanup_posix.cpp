@@ -2,6 +2,7 @@
 // the program as the signal would have (the default action, raised again).
 #include "platform/interruptcleanup.h"
 
+#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -45,6 +46,19 @@ void InstallHandlers() {
 }
 
 }  // namespace
+
+static_assert(sizeof(sigset_t) <= 128, "the saved signal mask must fit InterruptionsHeld's buffer");
+
+InterruptionsHeld::InterruptionsHeld() {
+    sigset_t held;
+    sigemptyset(&held);
+    for (const int signal : kSignals) sigaddset(&held, signal);
+    ::pthread_sigmask(SIG_BLOCK, &held, reinterpret_cast<sigset_t*>(saved_));
+}
+
+InterruptionsHeld::~InterruptionsHeld() {
+    ::pthread_sigmask(SIG_SETMASK, reinterpret_cast<const sigset_t*>(saved_), nullptr);
+}
 
 PartFileGuard::PartFileGuard(const std::string& path, const FileHandle& /*file*/) {
     InstallHandlers();

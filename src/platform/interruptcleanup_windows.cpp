@@ -28,6 +28,10 @@ BOOL WINAPI RemovePartOnEvent(DWORD /*event*/) {
 
 }  // namespace
 
+InterruptionsHeld::InterruptionsHeld() : saved_{} {}
+
+InterruptionsHeld::~InterruptionsHeld() = default;
+
 PartFileGuard::PartFileGuard(const std::string& /*path*/, const FileHandle& file) {
     if (!gHandlerInstalled.exchange(true)) ::SetConsoleCtrlHandler(RemovePartOnEvent, TRUE);
     gPartHandle.store(reinterpret_cast<HANDLE>(FileHandleAccess::Native(file)));

@@ -105,6 +105,34 @@ done
 set +m
 exec 2>&3
 
+# Two updates at once: each either is refused (exit status 1, saying that
+# another run writes the archive) or its entry is in the archive at the end;
+# never both done with one of them lost.
+cp extra.lod second.lod
+together=0
+for round in $(seq 1 12); do
+  cp update.old out/sprites.lod
+  "$cli" pack-lod --quiet --update out/sprites.lod --add extra.lod 2>first.err &
+  first=$!
+  "$cli" pack-lod --quiet --update out/sprites.lod --add second.lod 2>second.err &
+  second=$!
+  status1=0 status2=0
+  wait "$first" || status1=$?
+  wait "$second" || status2=$?
+  entries=$("$cli" list out/sprites.lod | cut -f1)
+  for run in "first $status1 extra.lod" "second $status2 second.lod"; do
+    read -r which status entry <<<"$run"
+    if [[ $status == 0 ]]; then
+      grep -qx "$entry" <<<"$entries" || fail "two updates at once: the $which exited 0 and its $entry is lost"
+    elif [[ $status != 1 ]] || ! grep -q "another tovrel-cli" "$which.err"; then
+      fail "two updates at once: the $which failed with status $status: $(cat "$which.err")"
+    fi
+  done
+  [[ $status1 == 0 && $status2 == 0 ]] && together=$((together + 1))
+  [[ -z $(part_files) ]] || fail "two updates at once: part files left: $(part_files)"
+done
+
 summary=""
 for key in $(printf '%s\n' "${!kills[@]}" | sort); do summary+=" $key=${kills[$key]}"; done
-echo "kill-test: $runs runs killed, every output old or new and no part file left ($summary )"
+echo "kill-test: $runs runs killed, every output old or new and no part file left ($summary );" \
+  "12 pairs of updates at once, $together of them both done one after the other, none lost"

@@ -24,6 +24,11 @@ class InterruptedWriter : public ::testing::TestWithParam<int> {};
 
 TEST_P(InterruptedWriter, LeavesNoPartFileAndTheOldFile) {
     const int signal = GetParam();
+    // A signal this process was started ignoring (nohup; SIGINT of a
+    // background command of a script) stays ignored: nothing to test.
+    struct sigaction now {};
+    ASSERT_EQ(::sigaction(signal, nullptr, &now), 0);
+    if (now.sa_handler == SIG_IGN) GTEST_SKIP() << "the signal is ignored by this process";
     tt::TempDir dir;
     const std::vector<uint8_t> old{4, 5, 6};
     tt::WriteFileBytes(dir / "x.def", old);

@@ -24,7 +24,19 @@ std::string RandomPart(std::mt19937& random) {
     return letters;
 }
 
-std::string Quoted(const std::string& path) { return "\"" + PathForMessage(path) + "\""; }
+std::string Quoted(const std::string& path) {
+    std::string quoted(1, '"');
+    quoted += PathForMessage(path);
+    quoted += '"';
+    return quoted;
+}
+
+// Every part file's name matches this pattern ("*.part").
+std::string PartPattern() {
+    std::string pattern(1, '*');
+    pattern += kPartSuffix;
+    return pattern;
+}
 
 }  // namespace
 
@@ -96,8 +108,7 @@ void TFileBeside::RemoveLeftovers() {
     const std::string folder = platform::FolderOfPath(place_.path);
     const std::string name = FileNameOf(place_.path);
     constexpr uint32_t kFilesOnly = platform::kAnyFileMask & ~platform::kAttrDirectory;
-    const std::string pattern = "*" + std::string(kPartSuffix);
-    for (const std::string& found : platform::ListFolder(folder, pattern, kFilesOnly)) {
+    for (const std::string& found : platform::ListFolder(folder, PartPattern(), kFilesOnly)) {
         if (!IsPartFileName(found, name)) continue;
         // A run still writing it holds it; one that was killed left it.
         if (platform::RemoveLeftover(folder + found) == platform::LeftoverStatus::Failed)

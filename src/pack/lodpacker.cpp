@@ -209,7 +209,8 @@ void RefuseArchiveInsideFolder(const std::string& base, const std::string& archi
 
 // A part file that an interrupted run left in FOLDER is half a file: never packed.
 void RefusePartFilesIn(const std::string& base, const std::string& archive) {
-    const std::string pattern = "*" + std::string(kPartSuffix);
+    std::string pattern(1, '*');
+    pattern += kPartSuffix;
     for (const std::string& name : platform::ListFolder(base, pattern))
         if (IsPartFileName(name))
             throw EPackError("the folder \"" + PathForMessage(base) + "\" holds \"" + name +

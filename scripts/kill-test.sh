@@ -47,9 +47,13 @@ command[image]="$cli pack-image --quiet demo/output/gamebitmaps/sky.bmp out/sky.
 declare -A nanoseconds
 for name in "${names[@]}"; do
   cp "${target[$name]}" "$name.old"
-  start=$(date +%s%N)
-  ${command[$name]}
-  nanoseconds[$name]=$(( $(date +%s%N) - start ))
+  nanoseconds[$name]=0
+  for round in 1 2 3; do
+    cp "$name.old" "${target[$name]}"
+    start=$(date +%s%N)
+    ${command[$name]}
+    nanoseconds[$name]=$(( nanoseconds[$name] + ($(date +%s%N) - start) / 3 ))
+  done
   cp "${target[$name]}" "$name.new"
   cp "$name.old" "${target[$name]}"
   if cmp -s "$name.old" "$name.new"; then echo "kill-test: $name: the new file is the old one" >&2; exit 1; fi
@@ -61,22 +65,27 @@ exec 3>&2
 fail() { echo "kill-test: $*" >&3; ls -la out >&3; exit 1; }
 part_files() { find out -name '*.tovrel-*.part' | sort; }
 
+# Nothing is ever written to this pipe: reading it waits for its time-out.
+mkfifo never.fifo
+exec 9<>never.fifo
+
 # Background runs get the signals a user's Ctrl-C sends (without job control
 # a shell's background commands ignore SIGINT).
 set -m
 exec 2>/dev/null
 signals=(KILL INT TERM)
-declare -A kills
+declare -A kills outcomes
 runs=0
 end=$((SECONDS + seconds))
 while ((SECONDS < end)); do
   name=${names[RANDOM % 3]}
   signal=${signals[RANDOM % 3]}
-  # A moment from the start to a little past the end of a whole run.
-  delay_us=$(( (RANDOM * 32768 + RANDOM) % (nanoseconds[$name] * 13 / 10000 + 1) ))
+  # A moment during a whole run (as long as the three above on average;
+  # some runs are quicker, so some kills come after the end).
+  delay_us=$(( (RANDOM * 32768 + RANDOM) % (nanoseconds[$name] * 7 / 10000 + 1) ))
   ${command[$name]} &
   pid=$!
-  sleep "$(printf '0.%06d' "$delay_us")"
+  read -r -t "$(printf '0.%06d' "$delay_us")" -u 9 || true  # a wait without starting a program
   kill -s "$signal" "$pid" 2>/dev/null || true
   status=0
   wait "$pid" || status=$?
@@ -91,6 +100,7 @@ while ((SECONDS < end)); do
     fail "$what: ${target[$name]} is neither the old file nor the new one"
   fi
   [[ $status -ne 0 || $state == new ]] || fail "$what: exit status 0, the old file left"
+  outcomes[$state]=$(( ${outcomes[$state]:-0} + 1 ))
   if [[ $signal != KILL ]]; then
     [[ -z $(part_files) ]] || fail "$what: part files left: $(part_files)"
   else
@@ -134,5 +144,8 @@ done
 
 summary=""
 for key in $(printf '%s\n' "${!kills[@]}" | sort); do summary+=" $key=${kills[$key]}"; done
-echo "kill-test: $runs runs killed, every output old or new and no part file left ($summary );" \
+echo "kill-test: a whole run takes $((nanoseconds[update] / 1000)) us (update)," \
+  "$((nanoseconds[def] / 1000)) us (def), $((nanoseconds[image] / 1000)) us (image)"
+echo "kill-test: $runs runs killed ($summary ), ${outcomes[old]:-0} leaving the old file and" \
+  "${outcomes[new]:-0} the new one, no part file left;" \
   "12 pairs of updates at once, $together of them both done one after the other, none lost"

@@ -65,6 +65,14 @@ Bytes Noise(size_t size) {
     return bytes;
 }
 
+// The file of the frame of that number.
+std::string FrameFileName(int32_t frame) {
+    std::string name = std::to_string(frame);
+    name.insert(name.begin(), 'f');
+    name.append(".bmp");
+    return name;
+}
+
 // A sprite's folder as an export writes it: its frames and its manifest.
 void ExportSprite(const std::string& folder) {
     TKvDefWrapper sprite{TByteDynArray(SpriteBytes())};
@@ -75,7 +83,7 @@ void ExportSprite(const std::string& folder) {
     for (TManifestGroup& group : manifest.Groups)
         for (TManifestFrame& frame : group.Frames) {
             sprite.ExtractFrame(flat, bitmap);
-            frame.File = "f" + std::to_string(flat++) + ".bmp";
+            frame.File = FrameFileName(flat++);
             tt::WriteFileBytes(folder + frame.File, bitmap.EncodeBmp());
         }
     tt::WriteFileText(folder + kSpriteManifestName, SpriteManifestJson(manifest));
@@ -200,10 +208,15 @@ INSTANTIATE_TEST_SUITE_P(
                     EXPECT_EQ(EntryNames(run + "real/x.lod"), (Strings{"a.def", "b.pcx", "q.pcx"}));
                     EXPECT_EQ(FilesIn(run + "real"), Strings{"x.lod"});
                 }},
-        OutCase{"UpdateOfAFileWithTwoNamesIsRefused", true,
+        OutCase{"UpdateOfAFileWithTwoNamesIsRefused", false,
                 [](const std::string& run) { fs::create_hard_link(run + "a.lod", run + "twin.lod"); },
                 {"pack-lod", "--update", "a.lod", "--add", "new/q.pcx"}, 1, "hard links", {"a.lod", "twin.lod"},
-                [](const std::string& run) { EXPECT_EQ(fs::hard_link_count(run + "a.lod"), 2u); }},
+                [](const std::string& run) {
+                    // MinGW-w64's library counts one name for every file.
+                    if (!tt::kOnWindows) {
+                        EXPECT_EQ(fs::hard_link_count(run + "a.lod"), 2u);
+                    }
+                }},
         OutCase{"UpdateKeepsAPrivateArchivePrivate", true,
                 [](const std::string& run) { Chmod(run + "a.lod", fs::perms::owner_read | fs::perms::owner_write); },
                 {"pack-lod", "--update", "a.lod", "--add", "new/q.pcx"}, 0, "wrote", {},

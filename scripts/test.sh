@@ -16,6 +16,9 @@ export TOVREL_REQUIRE_BROWSER=1  # setup.sh installed the browser tests' needs: 
 export TOVREL_REQUIRE_EDITORS=1  # and the paint tools of the pictures' tests
 ctest --test-dir build --output-on-failure -j"$(nproc)"
 
+echo "== The way back's writers killed at random moments"
+./scripts/kill-test.sh build
+
 echo "== The Debian package"
 ./scripts/test-deb.sh build
 

@@ -348,6 +348,7 @@ std::vector<uint8_t> BuildDef(const std::string& source, const TDefPackOptions& 
     const TSpriteManifest& m = s.Sprite;
     result = TDefPackResult{};
     result.Manifest = s.Recorded;
+    if (!s.ManifestPath.empty()) result.Inputs.push_back(s.ManifestPath);
     result.Groups = static_cast<int64_t>(m.Groups.size());
     result.Frames = m.FramesCount();
 
@@ -389,6 +390,7 @@ std::vector<uint8_t> BuildDef(const std::string& source, const TDefPackOptions& 
             w.Which = "frame " + std::to_string(flat++) + " (\"" + f.Name + "\") of \"" + PathForMessage(source) + "\"";
             w.Recorded = s.Recorded ? &f : nullptr;
             const std::string path = FrameFile(s, f, w.Which);
+            result.Inputs.push_back(path);
             ExpectedSize expected;
             if (w.Recorded) {
                 expected = {f.FullWidth, f.FullHeight, "its full size in the manifest",
@@ -447,6 +449,8 @@ std::vector<uint8_t> BuildDef(const std::string& source, const TDefPackOptions& 
 TDefPackResult PackDef(const std::string& source, const std::string& out, const TDefPackOptions& options) {
     TDefPackResult result;
     const std::vector<uint8_t> bytes = BuildDef(source, options, result);
+    // The sprite is whole in memory; its frames and manifest stay as they are.
+    RefuseOutputAmongInputs(out, result.Inputs);
     TFileBeside file(out);
     file.Append(bytes);
     file.Commit();

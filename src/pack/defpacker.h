@@ -37,6 +37,9 @@ struct TDefPackResult {
     // What was done differently from the manifest: rectangles that no longer
     // hold a frame's pixels, encodings that could not hold a frame.
     std::vector<std::string> Notes;
+    // The files it was made of: its manifest, when it has one, and every
+    // frame's picture, as read.
+    std::vector<std::string> Inputs;
 };
 
 // The sprite's bytes. source: a sprite's folder of frames (with its

@@ -44,6 +44,7 @@ std::vector<uint8_t> LodImageOf(const TPicture& picture) {
 }
 
 TImagePackResult PackImage(const std::string& source, const std::string& out) {
+    RefuseOutputAmongInputs(out, {source});
     const TPicture picture = ReadPictureFile(source);
     std::vector<uint8_t> image;
     try {

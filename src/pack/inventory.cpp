@@ -12,7 +12,7 @@
 #include "lod/lod.h"
 #include "pack/entryheaders.h"
 #include "pack/entrystream.h"
-#include "pack/filekind.h"
+#include "pack/contentkind.h"
 #include "pack/packerror.h"
 #include "pack/rawarchive.h"
 #include "platform/asciicase.h"

@@ -16,6 +16,7 @@
 #include "platform/asciicase.h"
 #include "platform/filekind.h"
 #include "platform/files.h"
+#include "platform/outputfile.h"
 
 namespace tovrel {
 namespace {
@@ -87,8 +88,10 @@ void SortAndCheck(std::vector<PlannedEntry>& entries, const std::string& archive
 
 class ArchiveWriter {
 public:
-    ArchiveWriter(const std::string& archive, const TLodPackOptions& options, TRawArchive* old)
-        : out_(archive), options_(options), old_(old) {}
+    // out: the new archive, beside the one it replaces; old: the archive an
+    // update copies entries from.
+    ArchiveWriter(TFileBeside& out, const TLodPackOptions& options, TRawArchive* old)
+        : out_(out), options_(options), old_(old) {}
 
     TLodPackResult Write(const std::vector<PlannedEntry>& entries) {
         std::array<uint8_t, TRawArchive::kHeadSize> head{};
@@ -135,6 +138,12 @@ private:
 
     // A file's contents, compressed when that saves space; true when compressed.
     bool Pack(const PlannedEntry& entry, uint8_t* slot) {
+        // Never the archive itself, nor the file it is being written into.
+        if (out_.IsOwnFile(entry.File))
+            throw EPackError("the file \"" + PathForMessage(entry.File) + "\" is the archive \"" +
+                             PathForMessage(out_.Target()) + "\" itself, or the file its new contents are written "
+                             "into: it cannot be packed into it; \"" + PathForMessage(out_.Target()) +
+                             "\" is left as it was; give another file");
         const std::vector<uint8_t> bytes =
             ReadPackInput(entry.File, kMaxArchiveBytes,
                           {"file", ", more than an archive entry holds",
@@ -177,11 +186,56 @@ private:
         PutI32(slot + 28, compressed ? entry.Compressed : 0);
     }
 
-    TFileBeside out_;
+    TFileBeside& out_;
     const TLodPackOptions& options_;
     TRawArchive* old_;
     std::vector<uint8_t> buffer_;
 };
+
+// An archive inside the folder it is made of would be packed into itself:
+// refused when the archive's folder is FOLDER, however reached (links, letter
+// case, another spelling of the path).
+void RefuseArchiveInsideFolder(const std::string& base, const std::string& archive) {
+    const std::string refusal = "the archive \"" + PathForMessage(archive) +
+                                "\" would lie in the folder it is made of: write it into another folder";
+    const std::optional<platform::OutputPlace> place = platform::PlaceOfOutput(archive);
+    const std::optional<platform::FileIdentity> folderId = platform::IdentityOf(base);
+    if (place && folderId) {
+        const std::string archiveFolder = platform::FolderOfPath(place->path);
+        const std::optional<platform::FileIdentity> archiveFolderId =
+            platform::IdentityOf(archiveFolder.empty() ? std::string(".") : archiveFolder);
+        if (archiveFolderId) {
+            if (platform::SameFile(*archiveFolderId, *folderId)) throw EPackError(refusal);
+            return;
+        }
+    }
+    // Without the folders' identities (the archive's folder is missing): their full paths.
+    const std::string archiveFolder = platform::FullPath(FolderPart(platform::FullPath(archive)));
+    if (!archiveFolder.empty() && SameIgnoringCase(archiveFolder, platform::FullPath(base))) throw EPackError(refusal);
+}
+
+// A part file that an interrupted run left in FOLDER is half a file: never packed.
+void RefusePartFilesIn(const std::string& base, const std::string& archive) {
+    std::string pattern(1, '*');
+    pattern += kPartSuffix;
+    for (const std::string& name : platform::ListFolder(base, pattern))
+        if (IsPartFileName(name))
+            throw EPackError("the folder \"" + PathForMessage(base) + "\" holds \"" + name +
+                             "\", a part file that an interrupted run left: \"" + PathForMessage(archive) +
+                             "\" was not written; remove that file, or move it out of the folder");
+}
+
+// An update rewrites an archive of exactly the name given: one spelt in
+// another letter case is another file.
+void RequireArchiveToUpdate(const std::string& archive) {
+    const std::optional<platform::OutputPlace> place = platform::PlaceOfOutput(archive);
+    if (!place || place->existing) return;  // TFileBeside says why it cannot be looked up
+    std::string other;
+    if (const std::string native = platform::NativePath(archive); native != place->path && platform::FileExists(native))
+        other = " (there is \"" + PathForMessage(native) + "\": the letter case of the archive's name counts)";
+    throw EPackError("the archive \"" + PathForMessage(archive) + "\" does not exist" + other +
+                     ": give the name of the archive to update as it is spelt");
+}
 
 }  // namespace
 
@@ -192,10 +246,9 @@ TLodPackResult PackLodFolder(const std::string& folder, const std::string& archi
         throw EPackError("the folder \"" + PathForMessage(folder) + "\" does not exist: give the folder of the files to pack");
     std::string base = folder;
     if (base.find_last_of(platform::kFolderPartEnds) + 1 != base.size()) base += platform::kPathSeparator;
-    const std::string archiveFolder = platform::FullPath(FolderPart(platform::FullPath(archive)));
-    if (!archiveFolder.empty() && SameIgnoringCase(archiveFolder, platform::FullPath(base)))
-        throw EPackError("the archive \"" + PathForMessage(archive) + "\" would lie in the folder it is made of: "
-                         "write it into another folder");
+    RefuseArchiveInsideFolder(base, archive);
+    RefusePartFilesIn(base, archive);
+    TFileBeside out(archive);
     // Every name of the folder but a folder's (or a link to one) is a file
     // packed or refused by name.
     constexpr uint32_t kAllButFolders = platform::kAnyFileMask & ~platform::kAttrDirectory;
@@ -213,11 +266,14 @@ TLodPackResult PackLodFolder(const std::string& folder, const std::string& archi
         entries.push_back({entryName, path, std::nullopt});
     }
     SortAndCheck(entries, archive);
-    return ArchiveWriter(archive, options, nullptr).Write(entries);
+    return ArchiveWriter(out, options, nullptr).Write(entries);
 }
 
 TLodPackResult UpdateLod(const std::string& archive, const TLodUpdate& update, const TLodPackOptions& options) {
-    TRawArchive old(archive);
+    RequireArchiveToUpdate(archive);
+    // Claimed before it is read: no other run changes it between the reading and the move.
+    TFileBeside out(archive);
+    TRawArchive old(out.TargetPath());
     const std::vector<TLodEntry>& oldEntries = old.Entries();
     auto find = [&](const std::string& name) -> std::optional<size_t> {
         for (size_t i = 0; i < oldEntries.size(); ++i)
@@ -283,7 +339,7 @@ TLodPackResult UpdateLod(const std::string& archive, const TLodUpdate& update, c
         entries.push_back({name, {}, i});
     }
     SortAndCheck(entries, archive);
-    TLodPackResult result = ArchiveWriter(archive, options, &old).Write(entries);
+    TLodPackResult result = ArchiveWriter(out, options, &old).Write(entries);
     result.Removed = removed.Removed;
     return result;
 }

@@ -92,6 +92,7 @@ private:
     static constexpr std::intptr_t kNoFile = -1;
     friend class PathCache;
     friend FileHandle OpenRegularFile(const std::string& path, FileKind& kind);
+    friend struct FileHandleAccess;  // the implementations' other services (outputfile.h)
     explicit FileHandle(std::intptr_t native) : native_(native) {}
 
     std::intptr_t native_ = kNoFile;

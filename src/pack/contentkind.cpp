@@ -1,4 +1,4 @@
-#include "pack/filekind.h"
+#include "pack/contentkind.h"
 
 #include <algorithm>
 #include <array>

@@ -11,13 +11,21 @@ namespace {
 
 constexpr int64_t kInputBlock = int64_t{64} << 10;
 
+// How far a reader of the entry may go: a stored entry's size (checked
+// against the file); a compressed entry's stream ends by itself, so the rest
+// of the file bounds it (measuring the stream first would inflate it twice).
+int64_t StreamBound(TRawArchive& archive, size_t index) {
+    if (archive.Entries().at(index).Compressed == 0) return archive.StoredLength(index);
+    return archive.BytesFromOffset(index);
+}
+
 }  // namespace
 
 TEntryStream::TEntryStream(TRawArchive& archive, size_t index)
     : TEntryStream("archive \"" + PathForMessage(archive.FileName()) + "\" entry \"" +
                        LodEntryName(archive.Entries().at(index)) + "\"",
                    [&archive](int64_t offset, std::span<uint8_t> into) { archive.ReadStored(offset, into); },
-                   archive.Entries().at(index).Offset, archive.StoredLength(index), archive.Entries().at(index).Size,
+                   archive.Entries().at(index).Offset, StreamBound(archive, index), archive.Entries().at(index).Size,
                    archive.Entries().at(index).Compressed != 0) {}
 
 TEntryStream::TEntryStream(std::string what, TReadStored read, int64_t offset, int64_t storedLength, int64_t size,

@@ -123,12 +123,7 @@ std::vector<TArchiveListing> ListArchive(const std::string& archive) {
         e.Name = LodEntryName(entry);
         e.Kind = EntryKind(e.Name);
         e.Size = entry.Size;
-        try {
-            e.Stored = raw.StoredLength(i);
-        } catch (const EPackError&) {
-            // Data that lie past the end of the file: what the file holds of them.
-            e.Stored = std::clamp<int64_t>(raw.FileLength() - entry.Offset, 0, std::max(0, entry.Size));
-        }
+        e.Stored = raw.ClaimedLength(i);
         e.Compressed = entry.Compressed != 0;
     }
     return listing;

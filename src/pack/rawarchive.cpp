@@ -49,6 +49,9 @@ TRawArchive::TRawArchive(std::string fileName) : fileName_(std::move(fileName)) 
         entry.Compressed = reader.I32(at + 28);
     }
     storedLengths_.assign(entries_.size(), -1);
+    for (const TLodEntry& entry : entries_) dataStarts_.push_back(entry.Offset);
+    std::sort(dataStarts_.begin(), dataStarts_.end());
+    dataStarts_.erase(std::unique(dataStarts_.begin(), dataStarts_.end()), dataStarts_.end());
 }
 
 int64_t TRawArchive::StoredLength(size_t i) {
@@ -71,6 +74,22 @@ int64_t TRawArchive::StoredLength(size_t i) {
     }
     storedLengths_[i] = stored;
     return stored;
+}
+
+int64_t TRawArchive::BytesFromOffset(size_t i) const {
+    const TLodEntry& entry = entries_.at(i);
+    if (entry.Offset < 0 || entry.Offset > length_) return 0;
+    return length_ - entry.Offset;
+}
+
+int64_t TRawArchive::ClaimedLength(size_t i) const {
+    const TLodEntry& entry = entries_.at(i);
+    const int64_t held = BytesFromOffset(i);
+    if (entry.Size <= 0 || held == 0) return 0;
+    if (entry.Compressed == 0) return std::min<int64_t>(entry.Size, held);
+    if (entry.Unused > 0 && entry.Unused <= held) return entry.Unused;
+    const auto next = std::upper_bound(dataStarts_.begin(), dataStarts_.end(), int64_t{entry.Offset});
+    return std::min<int64_t>(next == dataStarts_.end() ? length_ : *next, length_) - entry.Offset;
 }
 
 int64_t TRawArchive::StreamLength(size_t i) {

@@ -39,6 +39,15 @@ public:
     // what to do when its data lie outside the file, run past its end, are
     // damaged or give more than the entry's size. Found once per entry.
     int64_t StoredLength(size_t i);
+    // What the index says entry i takes, read from the index alone (for a
+    // listing, which inflates nothing): its size when stored; when
+    // compressed, the stored-length field when it lies inside the file,
+    // else up to the next entry's data or the end of the file. Never more
+    // than the file holds from the offset; 0 for data outside the file.
+    int64_t ClaimedLength(size_t i) const;
+    // The bytes the file holds from entry i's offset to its end (0 when the
+    // offset lies outside it): the most a reader of its stream may take.
+    int64_t BytesFromOffset(size_t i) const;
     // Reads count stored bytes at offset; raises EPackError when the OS fails
     // or the file holds fewer.
     void ReadStored(int64_t offset, std::span<uint8_t> into);
@@ -54,6 +63,7 @@ private:
     platform::FileHandle file_;
     std::array<uint8_t, kHeadSize> head_{};
     std::vector<TLodEntry> entries_;
+    std::vector<int64_t> dataStarts_;     // every entry's offset, sorted, once each
     std::vector<int64_t> storedLengths_;  // found so far; -1 not yet
     std::optional<ZInflater> inflater_;
     std::vector<uint8_t> input_, sink_;  // a stream's bytes in blocks; its output, dropped

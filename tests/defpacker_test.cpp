@@ -25,6 +25,7 @@
 #include "pack/packerror.h"
 #include "pack/picture.h"
 #include "support/os_errors.h"
+#include "support/sprite_export_support.h"
 #include "support/test_support.h"
 #include "writers/defwriter.h"
 #include "writers/picturewriter.h"
@@ -108,26 +109,6 @@ private:
     std::mt19937 random_;
 };
 
-// What an export writes for one sprite: each frame drawn at its full size as
-// BMP or PNG, and the manifest naming them.
-void ExportSprite(TKvDefWrapper& sprite, const std::string& folder, bool png) {
-    TSpriteManifest manifest = DescribeSprite(sprite, "sprite.def");
-    manifest.Format = png ? "png" : "bmp";
-    TBitmap bitmap;
-    int32_t flat = 0;
-    for (TManifestGroup& group : manifest.Groups)
-        for (TManifestFrame& frame : group.Frames) {
-            sprite.ExtractFrame(flat, bitmap);
-            frame.File = std::string("f") + std::to_string(flat++) + (png ? ".png" : ".bmp");
-            if (png)
-                tt::WriteFileBytes(folder + frame.File,
-                                   EncodePng(bitmap, SpritePngPalette(bitmap.Palette(), DefaultSpriteAlpha())));
-            else
-                tt::WriteFileBytes(folder + frame.File, bitmap.EncodeBmp());
-        }
-    tt::WriteFileText(folder + kSpriteManifestName, SpriteManifestJson(manifest));
-}
-
 // Where two sprites differ for the decoder; empty when they do not.
 std::string Difference(TKvDefWrapper& a, TKvDefWrapper& b) {
     const ByteReader ra(a.Data().Span(), RaiseDefInvalid), rb(b.Data().Span(), RaiseDefInvalid);
@@ -167,7 +148,7 @@ TEST(PackDefRoundTrip, RandomSpritesOfEveryEncodingComeBackTheSame) {
         std::filesystem::create_directories(folder);
         const writers::DefSprite written = sprites.Next();
         TKvDefWrapper original{TByteDynArray(writers::WriteDef(written))};
-        ExportSprite(original, folder, i % 2 == 1);
+        tt::ExportSpriteWithManifest(original, folder, i % 2 == 1);
         TDefPackResult result;
         TKvDefWrapper packed{TByteDynArray(BuildDef(folder, {}, result))};
         const std::string difference = Difference(original, packed);
@@ -204,7 +185,7 @@ writers::DefSprite SmallSprite() {
 
 class PackDefTest : public ::testing::Test {
 protected:
-    void SetUp() override { ExportSprite(original, dir.Path(), false); }
+    void SetUp() override { tt::ExportSpriteWithManifest(original, dir.Path(), false); }
 
     // Frame f as the original draws it, its indices rows from the top.
     Bytes Drawn(TKvDefWrapper& sprite, int32_t f) {

@@ -22,6 +22,7 @@
 #include "def/spritemanifest.h"
 #include "pack/defpacker.h"
 #include "support/process.h"
+#include "support/sprite_export_support.h"
 #include "support/test_support.h"
 #include "writers/defwriter.h"
 
@@ -73,22 +74,6 @@ writers::DefSprite EditorSprite() {
         s.Groups.push_back({0, {f}});
     }
     return s;
-}
-
-// What an export with --manifest writes: each frame as BMP or PNG, f0, f1.
-void Export(TKvDefWrapper& sprite, const std::string& folder, bool png) {
-    TSpriteManifest manifest = DescribeSprite(sprite, "sprite.def");
-    manifest.Format = png ? "png" : "bmp";
-    TBitmap bitmap;
-    int32_t flat = 0;
-    for (TManifestGroup& group : manifest.Groups)
-        for (TManifestFrame& frame : group.Frames) {
-            sprite.ExtractFrame(flat, bitmap);
-            frame.File = "f" + std::to_string(flat++) + (png ? ".png" : ".bmp");
-            const TPngPalette colours = SpritePngPalette(bitmap.Palette(), DefaultSpriteAlpha());
-            tt::WriteFileBytes(folder + frame.File, png ? EncodePng(bitmap, colours) : bitmap.EncodeBmp());
-        }
-    tt::WriteFileText(folder + kSpriteManifestName, SpriteManifestJson(manifest));
 }
 
 Bytes Drawn(TKvDefWrapper& sprite, int32_t f) {
@@ -198,7 +183,7 @@ TEST_P(PictureEditors, TheEditComesBackExactlyAndNothingElseChanges) {
     const std::string folder = dir / "sprite/";
     std::filesystem::create_directories(folder);
     TKvDefWrapper original{TByteDynArray(writers::WriteDef(EditorSprite()))};
-    Export(original, folder, c.png);
+    tt::ExportSpriteWithManifest(original, folder, c.png);
     for (const Step& s : c.steps) {
         const tt::ProgramRun run = tt::RunProgram(folder, programs[s.tool], s.args, dir.Path());
         ASSERT_EQ(run.status, 0) << s.tool << ": " << run.out << run.err;

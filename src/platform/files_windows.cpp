@@ -17,6 +17,7 @@
 #include <climits>
 
 #include "platform/faults.h"
+#include "platform/widetext_windows.h"
 
 namespace tovrel::platform {
 namespace {
@@ -28,29 +29,9 @@ constexpr size_t kLongPathFrom = MAX_PATH - 12;
 
 HANDLE NativeHandle(std::intptr_t native) { return reinterpret_cast<HANDLE>(native); }
 
-std::string WithBackslashes(std::string path) {
-    std::replace(path.begin(), path.end(), '/', '\\');
-    return path;
-}
-
-// Between the ANSI code page, which the program's names are written in, and
-// the wide form of the long-path calls: the conversion the ANSI calls make.
-std::wstring Widened(const std::string& text) {
-    if (text.empty()) return std::wstring();
-    const int n = ::MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring wide(static_cast<size_t>(n), L'\0');
-    ::MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(), n);
-    return wide;
-}
-
-std::string Narrowed(const std::wstring& wide) {
-    if (wide.empty()) return std::string();
-    const int n = ::WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr,
-                                        nullptr);
-    std::string text(static_cast<size_t>(n), '\0');
-    ::WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), text.data(), n, nullptr, nullptr);
-    return text;
-}
+using windowstext::Narrowed;
+using windowstext::Widened;
+using windowstext::WithBackslashes;
 
 // GetFullPathNameW, sized by its own answer; empty on failure.
 std::wstring FullPathNameW(const std::wstring& path) {

@@ -9,6 +9,7 @@
 
 #include "platform/faults.h"
 #include "platform/filehandleaccess.h"
+#include "platform/widetext_windows.h"
 
 namespace tovrel::platform {
 namespace {
@@ -21,18 +22,14 @@ constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELE
 constexpr DWORD kClaimOffsetLow = 0xFFFFFFFEu;
 constexpr DWORD kClaimOffsetHigh = 0x7FFFFFFFu;
 
-std::string WithBackslashes(std::string path) {
-    std::replace(path.begin(), path.end(), '/', '\\');
-    return path;
-}
+using windowstext::Narrowed;
+using windowstext::Widened;
+using windowstext::WithBackslashes;
 
 // A path in the wide form the calls take; a long one in its "\\?\" form.
 std::wstring WidePath(const std::string& path) {
-    const std::string text = WithBackslashes(path);
-    if (text.empty()) return std::wstring();
-    const int n = ::MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring wide(static_cast<size_t>(n), L'\0');
-    ::MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(), n);
+    const std::wstring wide = Widened(WithBackslashes(path));
+    if (wide.empty()) return wide;
     if (wide.size() < MAX_PATH - 12 || wide.starts_with(L"\\\\?\\")) return wide;
     std::wstring full(32768, L'\0');
     const DWORD length = ::GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
@@ -40,15 +37,6 @@ std::wstring WidePath(const std::string& path) {
     full.resize(length);
     if (full.starts_with(L"\\\\")) return L"\\\\?\\UNC\\" + full.substr(2);
     return L"\\\\?\\" + full;
-}
-
-std::string Narrowed(const std::wstring& wide) {
-    if (wide.empty()) return std::string();
-    const int n = ::WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr,
-                                        nullptr);
-    std::string text(static_cast<size_t>(n), '\0');
-    ::WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), text.data(), n, nullptr, nullptr);
-    return text;
 }
 
 std::optional<FileIdentity> IdentityOfHandle(HANDLE handle) {

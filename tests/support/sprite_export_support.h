@@ -1,0 +1,32 @@
+// What an export with --manifest writes for one sprite, made in memory for
+// the tests of the way back: each frame drawn at its full size as BMP or PNG
+// (f0, f1, ...) and the manifest naming them.
+#pragma once
+
+#include <string>
+
+#include "common/bitmap.h"
+#include "common/pngencoder.h"
+#include "common/spritealpha.h"
+#include "def/kvdef.h"
+#include "def/spritemanifest.h"
+#include "support/test_support.h"
+
+namespace tovrel::testing {
+
+inline void ExportSpriteWithManifest(TKvDefWrapper& sprite, const std::string& folder, bool png) {
+    TSpriteManifest manifest = DescribeSprite(sprite, "sprite.def");
+    manifest.Format = png ? "png" : "bmp";
+    TBitmap bitmap;
+    int32_t flat = 0;
+    for (TManifestGroup& group : manifest.Groups)
+        for (TManifestFrame& frame : group.Frames) {
+            sprite.ExtractFrame(flat, bitmap);
+            frame.File = "f" + std::to_string(flat++) + (png ? ".png" : ".bmp");
+            const TPngPalette colours = SpritePngPalette(bitmap.Palette(), DefaultSpriteAlpha());
+            WriteFileBytes(folder + frame.File, png ? EncodePng(bitmap, colours) : bitmap.EncodeBmp());
+        }
+    WriteFileText(folder + kSpriteManifestName, SpriteManifestJson(manifest));
+}
+
+}  // namespace tovrel::testing

@@ -1,4 +1,5 @@
 // Writes a small seed corpus for each fuzz target with the project's writers.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -100,6 +101,19 @@ int main(int argc, char** argv) {
     const std::vector<uint8_t> animatedArchive = BuildLod({{"anim.def", animatedBytes, true}, {"a.def", sprites, false}});
     const std::vector<uint8_t> objectArchive = BuildLod({{"A.DEF", sprites, false}});
     const std::vector<uint8_t> animatedObjects = BuildLod({{"a.def", animatedBytes, true}, {"A.DEF", sprites, false}});
+    Put(root + "/archiveinfo", "sprites.lod", spriteArchive);
+    Put(root + "/archiveinfo", "images.lod", images);
+    Put(root + "/archiveinfo", "animated.lod", animatedArchive);
+    {
+        // An empty entry whose offset points into the compressed stream of
+        // the entry before it, and a stored-length field that is wrong.
+        std::vector<uint8_t> overlapping = BuildLod({{"a.def", sprites, true}, {"b.txt", {}, false}});
+        const auto field = [&](size_t entry, size_t at) { return overlapping.begin() + 92 + 32 * entry + at; };
+        std::copy(field(0, 16), field(0, 20), field(1, 16));
+        const std::vector<uint8_t> tooSmall = {4, 0, 0, 0};
+        std::copy(tooSmall.begin(), tooSmall.end(), field(0, 24));
+        Put(root + "/archiveinfo", "overlapping.lod", overlapping);
+    }
     Put(root + "/job", "sprites.bin", Job(Sprites, spriteArchive));
     Put(root + "/job", "images.bin", Job(Images, images));
     Put(root + "/job", "mapobjects.bin", Job(MapObjects, objectArchive));

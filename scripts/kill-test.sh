@@ -20,7 +20,10 @@ for program in "$cli" "$build/tools/tovrel-mkdemo" "$build/tools/tovrel-mkbench"
 done
 
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+# Only this shell removes it: a run killed while it is still a copy of this
+# shell (forked, not yet the program) may run the copy of this trap.
+main_shell=$BASHPID
+trap '[[ $BASHPID == "$main_shell" ]] && rm -rf "$work"' EXIT
 cd "$work"
 "$build/tools/tovrel-mkdemo" demo >/dev/null
 "$build/tools/tovrel-mkbench" bench 300 >/dev/null
@@ -62,7 +65,7 @@ done
 # Job control reports each killed job on standard error: the loop's standard
 # error is dropped, and what fails is told on the script's own (3).
 exec 3>&2
-fail() { echo "kill-test: $*" >&3; ls -la out >&3; exit 1; }
+fail() { echo "kill-test: $*" >&3; ls -la out >&3 2>&3 || true; exit 1; }
 part_files() { find out -name '*.tovrel-*.part' | sort; }
 
 # Nothing is ever written to this pipe: reading it waits for its time-out.

@@ -30,8 +30,10 @@ if [ ! -f "fuzz/fuzz_$target.cpp" ]; then
   echo "no fuzz target $target: the targets are $(cd fuzz && ls fuzz_*.cpp | sed 's/^fuzz_//; s/\.cpp$//' | tr '\n' ' ')" >&2
   exit 2
 fi
+# FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION shrinks the limits meant for
+# people's files (a picture's free pixels) to what a fuzzer explores quickly.
 common=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVREL_FUZZ=ON -DTOVREL_BUILD_TESTS=OFF -DTOVREL_BUILD_WINDOW=OFF
-        -DTOVREL_BUILD_BENCH=OFF)
+        -DTOVREL_BUILD_BENCH=OFF -DCMAKE_CXX_FLAGS=-DFUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION)
 CC=clang CXX=clang++ cmake -S . -B build-fuzzfast "${common[@]}" -DTOVREL_FUZZ_SANITIZERS=undefined >/dev/null
 CC=clang CXX=clang++ cmake -S . -B build-fuzz "${common[@]}" >/dev/null
 cmake --build build-fuzzfast -j"$(nproc)" --target "fuzz_$target" tovrel-fuzz-seeds

@@ -19,6 +19,9 @@ ctest --test-dir build --output-on-failure -j"$(nproc)"
 echo "== The way back's writers killed at random moments"
 ./scripts/kill-test.sh build
 
+echo "== The exports killed at random moments, and two at once"
+./scripts/export-kill-test.sh build
+
 echo "== The Debian package"
 ./scripts/test-deb.sh build
 

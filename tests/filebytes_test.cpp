@@ -8,6 +8,9 @@
 
 #include "common/exceptions.h"
 #include "common/filebytes.h"
+#include "common/partfilename.h"
+#include "platform/faults.h"
+#include "platform/outputfile.h"
 #include "support/test_support.h"
 #include "support/os_errors.h"
 
@@ -48,6 +51,42 @@ TEST(SaveBytesToFile, FailureNamesTheFullPathAndTheReason) {
         }
     }
     EXPECT_FALSE(testing::PathExists(dir / "missing"));
+}
+
+// The file appears under its name only when whole: what an interrupted run
+// left under the part name is removed by the next write of the same file, a
+// part file another run is writing is left to it, and a failed write leaves
+// the old file as it was and no part file.
+TEST(SaveBytesToFile, OnlyWholeFilesUnderTheirNames) {
+    testing::TempDir dir;
+    const std::string path = dir / "out.png";
+    const std::vector<uint8_t> old(300, 0x11), bytes(700, 0x22);
+    const std::vector<std::string> onlyTheFile{"out.png"};
+
+    testing::WriteFileBytes(FixedPartName(path), std::vector<uint8_t>(9, 0));  // a killed run's
+    SaveBytesToFile(path, bytes);
+    EXPECT_EQ(testing::ReadFileBytes(path), bytes);
+    EXPECT_EQ(testing::ListTree(dir.Path()), onlyTheFile);
+
+    {
+        platform::FileHandle other = platform::CreatePartFile(FixedPartName(path), false);  // another run's, open
+        ASSERT_TRUE(other.Valid());
+        SaveBytesToFile(path, old);
+        EXPECT_EQ(testing::ReadFileBytes(path), old);
+        EXPECT_EQ(testing::ListTree(dir.Path()), (std::vector<std::string>{"out.png", "out.png.tovrel-export.part"}));
+        other.Close();
+        platform::DeleteFileExactly(FixedPartName(path));
+    }
+
+    for (const platform::FaultPoint point :
+         {platform::FaultPoint::Write, platform::FaultPoint::Close, platform::FaultPoint::Rename}) {
+        {
+            platform::ScopedFault fault({point, 0, 1, platform::DiskFullErrorCode()});
+            EXPECT_THROW(SaveBytesToFile(path, bytes), EFCreateError);
+        }
+        EXPECT_EQ(testing::ReadFileBytes(path), old);
+        EXPECT_EQ(testing::ListTree(dir.Path()), onlyTheFile);
+    }
 }
 
 }  // namespace

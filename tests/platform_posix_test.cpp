@@ -7,7 +7,12 @@
 #include <string>
 #include <vector>
 
+#include <csignal>
+#include <pthread.h>
+
+#include "common/kvsysutils.h"
 #include "platform/files.h"
+#include "platform/interruptcleanup.h"
 #include "support/test_support.h"
 
 using namespace tovrel;
@@ -95,6 +100,47 @@ TEST(PathCache, StaysTrueAfterItsOwnCreations) {
     EXPECT_EQ(paths.NativePath(dir / "OUT\\sub\\B.BMP"), dir / "Out/Sub/b.bmp");
     EXPECT_FALSE(paths.CreateFile(dir / "out\\sub", platform::kGenericWrite, 0, platform::Disposition::CreateAlways).Valid());
     EXPECT_EQ(platform::LastOSError(), EISDIR);
+}
+
+// Another run into the same root makes folders and files that the cache
+// had read as missing: its own creations there still work, and a folder
+// made by the other is found but not taken as made here (nothing to undo).
+TEST(PathCache, LearnsWhatAnotherProgramMadeMeanwhile) {
+    TempDir dir;
+    platform::PathCache paths;
+    EXPECT_FALSE(paths.FolderExists(dir / "out"));  // reads dir: nothing there
+    fs::create_directories(dir / "out/sub");
+    tovrel::testing::WriteFileBytes(dir / "out/sub/a.bmp", {1});
+    EXPECT_FALSE(paths.CreateFolder(dir / "out"));
+    EXPECT_EQ(platform::LastOSError(), EEXIST);
+    EXPECT_TRUE(paths.FolderExists(dir / "OUT"));
+    // Not known to be empty: what the other made inside is found.
+    EXPECT_EQ(paths.NativePath(dir / "OUT\\SUB\\A.BMP"), dir / "out/sub/a.bmp");
+    std::vector<std::string> made;
+    EXPECT_TRUE(ForceFolder(dir / "out/sub/deeper/", paths, &made));
+    EXPECT_EQ(made, std::vector<std::string>{dir / "out/sub/deeper/"});
+    fs::create_directories(dir / "out/other");
+    made.clear();
+    EXPECT_FALSE(paths.FolderExists(dir / "out/other/"));  // out was read before it was made
+    EXPECT_TRUE(ForceFolder(dir / "out/other/", paths, &made));
+    EXPECT_TRUE(made.empty());
+}
+
+// Threads that never take the interruptions: a signal meant for the program
+// reaches only the thread that registers part files.
+TEST(ThreadWithoutInterruptions, StartsWithTheSignalsBlocked) {
+    bool blocked[3] = {};
+    platform::ThreadWithoutInterruptions([&] {
+        sigset_t mask;
+        ::pthread_sigmask(SIG_SETMASK, nullptr, &mask);
+        blocked[0] = sigismember(&mask, SIGINT);
+        blocked[1] = sigismember(&mask, SIGTERM);
+        blocked[2] = sigismember(&mask, SIGHUP);
+    }).join();
+    EXPECT_TRUE(blocked[0] && blocked[1] && blocked[2]);
+    sigset_t mine;
+    ::pthread_sigmask(SIG_SETMASK, nullptr, &mine);
+    EXPECT_FALSE(sigismember(&mine, SIGTERM));  // the creator's own mask is as it was
 }
 
 TEST(FullPath, ResolvesRelativePathsAndDotSteps) {

@@ -1,13 +1,70 @@
 #include "common/filebytes.h"
 
+#include <optional>
+#include <random>
+
 #include "common/exceptions.h"
 #include "common/kvsysutils.h"
+#include "common/partfilename.h"
+#include "platform/interruptcleanup.h"
+#include "platform/outputfile.h"
 
 namespace tovrel {
 namespace {
 
+// How many times a part file is tried while other runs write the same file.
+constexpr int kPartAttempts = 100;
+
 [[noreturn]] void RaiseCreateError(const std::string& path, int code) {
     throw EFCreateError(PathForMessage(path), platform::OSErrorText(code));
+}
+
+// A code of its own for a part file that vanished before it was moved.
+constexpr int kPartGone = -1;
+
+// Writes the pieces into a new part file beside target and moves it over
+// target; false with the OS error in code (kPartGone when another run removed
+// the finished part before it was moved), the part file removed.
+bool WriteThroughPart(const std::string& target, std::string& part, std::span<const platform::WritePiece> pieces,
+                      std::optional<std::mt19937>& random, int& code) {
+    platform::FileHandle file;
+    std::optional<platform::PartFileGuard> guard;
+    for (int attempt = 0; attempt < kPartAttempts; ++attempt) {
+        // Registered for removal on interruption before an interruption can come.
+        const platform::InterruptionsHeld held;
+        file = platform::CreatePartFile(part, false);
+        if (file.Valid()) {
+            guard.emplace(part, file);
+            break;
+        }
+        code = platform::LastOSError();  // before the looks below
+        if (platform::FileExists(part)) {
+            // A killed run left it (then removed), or another run writes the
+            // same file right now (then a name of this run's own).
+            if (platform::RemoveLeftover(part) != platform::LeftoverStatus::Removed) {
+                if (!random) random.emplace(std::random_device{}());
+                part = RandomPartName(target, *random);
+            }
+        } else if (!platform::NameTakenError(code)) {
+            return false;  // the folder's fault, not the name's
+        }  // else: another run's part file, moved away meanwhile: the name is free again
+    }
+    if (!file.Valid()) return false;
+    int64_t count = 0;
+    for (const platform::WritePiece& piece : pieces) count += piece.size > 0 ? piece.size : 0;
+    const bool written = count == 0 || file.WritePieces(pieces) == count;
+    guard->HandleClosing();
+    const bool closed = written && file.Close();
+    if (closed && platform::ReplaceFileExactly(part, target)) return true;
+    code = platform::LastOSError();  // before the calls below can change it
+    if (closed && !platform::FileExists(part)) {
+        code = kPartGone;
+        return false;
+    }
+    file.Close();
+    platform::DeleteFileExactly(part);
+    platform::SetLastOSError(code);
+    return false;
 }
 
 }  // namespace
@@ -36,12 +93,26 @@ void SaveBytesToFile(const std::string& path, std::span<const uint8_t> bytes, pl
 
 void SaveBytesToFile(const std::string& path, std::span<const platform::WritePiece> pieces,
                      platform::PathCache& paths) {
-    // Written over in place and ended after the new bytes, not emptied first:
-    // on ext4 a file emptied and written again has its data sent to the disk
-    // when it is closed, and the next emptying waits for that, up to 3.5 ms a
-    // file (a run over its own earlier output, frames of one name in a sprite).
-    platform::FileHandle file = paths.CreateFile(path, platform::kGenericWrite, 0, platform::Disposition::OpenAlways);
-    if (!file.Valid() || !WriteWholeOrRemove(file, path, pieces)) RaiseCreateError(path, platform::LastOSError());
+    // Written under a part name beside the target and moved over it when
+    // whole: an interrupted run never leaves a cut file under a final name.
+    // The target's folders and an existing target are found in any letter
+    // case, as every path of a run is.
+    const std::string target = paths.NativePath(path);
+    if (!platform::MayReplace(target)) RaiseCreateError(path, platform::LastOSError());
+    std::optional<std::mt19937> random;
+    int code = 0;
+    for (int round = 0; round < kPartAttempts; ++round) {
+        std::string part = FixedPartName(target);
+        if (WriteThroughPart(target, part, pieces, random, code)) {
+            paths.FileMade(path);
+            return;
+        }
+        // Between the closing of a finished part file and its move, another
+        // run that writes the same file may take it for a leftover and
+        // remove it: then it is written again. Any other failure is final.
+        if (code != kPartGone) break;
+    }
+    RaiseCreateError(path, code == kPartGone ? platform::LastOSError() : code);
 }
 
 }  // namespace tovrel

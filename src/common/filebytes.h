@@ -1,5 +1,5 @@
-// Writing an encoded image's bytes as a file, the way TBitmap::SaveToFile
-// writes its BMP: one write, replacing a file of that name, and the same error.
+// Writing an output's bytes as a file: one gathered write, the file appearing
+// under its name only when whole, and the error the exports report.
 #pragma once
 
 #include <cstdint>
@@ -17,10 +17,12 @@ namespace tovrel {
 bool WriteWholeOrRemove(platform::FileHandle& file, const std::string& path,
                         std::span<const platform::WritePiece> pieces);
 
-// Creates the file (an existing one is replaced) and writes the bytes; raises
-// EFCreateError ("Cannot create file "%s". %s" with the full path and the OS's
-// text) when the file cannot be created or written; a file that could not be
-// written whole is removed. The folder must exist.
+// Writes the bytes as the file at path, replacing a file of that name only
+// when the new one is whole: they go to a part file beside it (removed on an
+// interruption, or by the next run that writes the same file), which is then
+// moved over the target. Raises EFCreateError ("Cannot create file "%s". %s"
+// with the full path and the OS's text) when the file cannot be created or
+// written; the target is then left as it was. The folder must exist.
 void SaveBytesToFile(const std::string& path, std::span<const uint8_t> bytes);
 // The same for the pieces one after the other (one gathered write), the file
 // found through a run's path cache.

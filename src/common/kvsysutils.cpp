@@ -34,7 +34,8 @@ bool ForceFolder(const std::string& folder, platform::PathCache& paths, std::vec
     parent = FolderPart(parent);
     if (parent == folder) return true;  // nothing left to climb
     if (!ForceFolder(parent, paths, made)) return false;
-    if (!paths.CreateFolder(folder)) return false;
+    // A folder another run made meanwhile is there all the same (not made here).
+    if (!paths.CreateFolder(folder)) return paths.FolderExists(folder);
     if (made) {
         try {
             made->push_back(folder);

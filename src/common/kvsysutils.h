@@ -27,7 +27,8 @@ std::string PathForMessage(const std::string& path);
 // The path up to and including its last separator; empty when it has none.
 std::string FolderPart(const std::string& path);
 
-// Creates a folder with every missing folder above it. Never raises.
+// Creates a folder with every missing folder above it; one that another
+// program makes meanwhile counts as there. Never raises.
 bool ForceFolder(const std::string& folder);
 // The same through a run's path cache; `made`, when given, gets each folder
 // this call created, the outermost first.

@@ -17,6 +17,7 @@
 
 #include "common/exceptions.h"
 #include "common/rawbytes.h"
+#include "platform/interruptcleanup.h"
 
 namespace tovrel {
 namespace {
@@ -229,7 +230,7 @@ void ZSegmentDeflater::State::RunPair(std::span<const uint8_t> dictA, std::span<
     }
     if (!helper.joinable()) {
         try {
-            helper = std::thread([this] { HelperLoop(); });
+            helper = platform::ThreadWithoutInterruptions([this] { HelperLoop(); });
         } catch (const std::system_error&) {
             twoThreads = false;
             RunPair(dictA, a, dictB, b, lastB);

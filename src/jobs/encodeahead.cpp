@@ -6,6 +6,7 @@
 
 #include "common/bitmap.h"
 #include "common/exceptions.h"
+#include "platform/interruptcleanup.h"
 
 namespace tovrel {
 
@@ -50,7 +51,7 @@ std::span<const uint8_t> PictureToEncode::Encode(TPngEncoder& encoder) const {
                                      : encoder.EncodeRgbFromBgr(Rows(), Width, Height, stride);
 }
 
-EncodeAhead::EncodeAhead() : thread_([this] { Work(); }) {}
+EncodeAhead::EncodeAhead() : thread_(platform::ThreadWithoutInterruptions([this] { Work(); })) {}
 
 EncodeAhead::~EncodeAhead() {
     {

@@ -10,18 +10,10 @@ namespace {
 
 // How many random names beside the target are tried before giving up.
 constexpr int kPartNames = 100;
-constexpr std::string_view kRandomLetters = "abcdefghijklmnopqrstuvwxyz0123456789";
 
 std::string FileNameOf(const std::string& path) {
     const size_t last = path.find_last_of(platform::kFolderPartEnds);
     return last == std::string::npos ? path : path.substr(last + 1);
-}
-
-std::string RandomPart(std::mt19937& random) {
-    std::string letters;
-    std::uniform_int_distribution<size_t> pick(0, kRandomLetters.size() - 1);
-    for (size_t i = 0; i < kPartRandomLength; ++i) letters += kRandomLetters[pick(random)];
-    return letters;
 }
 
 std::string Quoted(const std::string& path) {
@@ -41,16 +33,6 @@ std::string PartPattern() {
 }  // namespace
 
 std::string LastOSErrorText() { return platform::OSErrorText(platform::LastOSError()); }
-
-bool IsPartFileName(const std::string& name, const std::string& target) {
-    const size_t extra = kPartInfix.size() + kPartRandomLength + kPartSuffix.size();
-    if (name.size() <= extra || !name.ends_with(kPartSuffix)) return false;
-    const size_t infixAt = name.size() - extra;
-    if (name.compare(infixAt, kPartInfix.size(), kPartInfix) != 0) return false;
-    for (size_t i = infixAt + kPartInfix.size(); i < name.size() - kPartSuffix.size(); ++i)
-        if (kRandomLetters.find(name[i]) == std::string_view::npos) return false;
-    return target.empty() || (infixAt == target.size() && name.compare(0, infixAt, target) == 0);
-}
 
 void RefuseOutputAmongInputs(const std::string& out, const std::vector<std::string>& inputs) {
     const std::optional<platform::OutputPlace> place = platform::PlaceOfOutput(out);
@@ -128,7 +110,7 @@ void TFileBeside::CreatePart() {
     const bool privately = place_.existing.has_value();  // its permissions are set when whole
     int code = 0;
     for (int n = 0; n < kPartNames; ++n) {
-        part_ = place_.path + std::string(kPartInfix) + RandomPart(random) + std::string(kPartSuffix);
+        part_ = RandomPartName(place_.path, random);
         // A new name only: a file already there may be someone's. Registered
         // for removal on interruption before an interruption can come.
         const platform::InterruptionsHeld held;

@@ -18,21 +18,12 @@
 #include <string>
 #include <vector>
 
+#include "common/partfilename.h"
 #include "platform/files.h"
 #include "platform/interruptcleanup.h"
 #include "platform/outputfile.h"
 
 namespace tovrel {
-
-// What the name of a part file adds to its target's: ".tovrel-", six random
-// letters or digits, ".part".
-inline constexpr std::string_view kPartInfix = ".tovrel-";
-inline constexpr std::string_view kPartSuffix = ".part";
-inline constexpr size_t kPartRandomLength = 6;
-
-// Whether a file name (without folder) is that of a part file of this
-// program; of target's when target is given (a file name, exactly spelt).
-bool IsPartFileName(const std::string& name, const std::string& target = {});
 
 // Raises EPackError, before anything is written, when out names the same
 // file as one of the inputs (by device and file number, links followed).

@@ -65,7 +65,13 @@ struct TPicture : TPictureHead {
 // BMP is always large enough).
 inline constexpr int32_t kMaxPictureSide = 1 << 15;
 inline constexpr int64_t kMaxPicturePixels = int64_t{1} << 26;
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+// A fuzzer's small inputs would spend their time on millions of blank
+// pixels; it explores the readers at 64 x 64 just as well.
+inline constexpr int64_t kFreePicturePixels = int64_t{1} << 12;
+#else
 inline constexpr int64_t kFreePicturePixels = int64_t{1} << 22;
+#endif
 inline constexpr int64_t kPicturePixelsPerByte = 4;
 // Picture files longer than this are refused before they are read.
 inline constexpr int64_t kMaxPictureFileBytes = int64_t{1} << 30;

@@ -119,7 +119,11 @@ public:
     bool SetFileAttributes(const std::string& path, uint32_t attributes);
     bool FileExists(const std::string& path);
     bool FolderExists(const std::string& path);
+    // Fails with the OS's "already exists" error for a folder that exists,
+    // also when another program made it since the object looked.
     bool CreateFolder(const std::string& path);
+    // A file now exists at path, put there by other means (moved into place).
+    void FileMade(const std::string& path);
 
 private:
     struct State;

@@ -390,15 +390,15 @@ struct PathCache::State {
     }
 
     // Something was created at a resolved path: its folder now holds it, and
-    // a new folder is known to be empty.
-    void Created(const Resolved& at, Kind kind) {
+    // a new folder is known to be empty unless another program made it.
+    void Created(const Resolved& at, Kind kind, bool madeHere = true) {
         lastValid = false;  // folder parts found before stay as they were found
         if (!at.folder) return;
         std::string native = at.native;
         while (native.size() > 1 && native.back() == '/') native.pop_back();
         const size_t slash = native.find_last_of('/');
         Name& name = at.folder->Add(native.substr(slash == std::string::npos ? 0 : slash + 1), kind);
-        if (kind == Kind::Folder) at.folder->Inside(name).listed = true;
+        if (kind == Kind::Folder && madeHere) at.folder->Inside(name).listed = true;
     }
 };
 
@@ -496,9 +496,23 @@ bool PathCache::CreateFolder(const std::string& path) {
         errno = EEXIST;
         return false;
     }
-    if (::mkdir(target.native.c_str(), 0777) != 0) return false;
+    if (::mkdir(target.native.c_str(), 0777) != 0) {
+        // Another program (another run into the same root) may have made it
+        // since it was looked for: it is known from now on.
+        const int error = errno;
+        struct stat st;
+        if (error == EEXIST && ::stat(target.native.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+            state_->Created(target, Kind::Folder, false);
+        errno = error;
+        return false;
+    }
     state_->Created(target, Kind::Folder);
     return true;
+}
+
+void PathCache::FileMade(const std::string& path) {
+    const Resolved target = state_->Resolve(path);
+    if (target.presence != Presence::Present) state_->Created(target, Kind::Other);
 }
 
 std::string NativePath(const std::string& path) { return PathCache().NativePath(path); }

@@ -203,6 +203,8 @@ bool PathCache::FolderExists(const std::string& path) {
     return attributes != kInvalidAttributes && (attributes & kAttrDirectory);
 }
 
+void PathCache::FileMade(const std::string& /*path*/) {}  // nothing is remembered
+
 bool PathCache::CreateFolder(const std::string& path) {
     if (FaultNow(FaultPoint::CreateFolder)) return false;
     const OsPath os = ToOsPath(path);

@@ -11,6 +11,8 @@
 #pragma once
 
 #include <string>
+#include <thread>
+#include <utility>
 
 #include "platform/files.h"
 
@@ -46,5 +48,15 @@ public:
 private:
     alignas(8) unsigned char saved_[128];  // the signal mask before, as the OS keeps it
 };
+
+// Starts a thread that never takes the interruptions (a new thread starts
+// with its creator's signal mask): they reach only the thread that writes and
+// registers part files, so none comes between a part file's creation and its
+// registration.
+template <class Body>
+std::thread ThreadWithoutInterruptions(Body&& body) {
+    const InterruptionsHeld held;
+    return std::thread(std::forward<Body>(body));
+}
 
 }  // namespace tovrel::platform

@@ -64,6 +64,10 @@ std::string FolderOfPath(const std::string& path);
 // new file's permissions. Invalid handle, last OS error set, on failure.
 FileHandle CreatePartFile(const std::string& path, bool privately);
 
+// Whether an OS error code says that a file of the name exists (or is being
+// created by another program), as CreatePartFile reports it.
+bool NameTakenError(int code);
+
 // Gives an open file the permissions of the file it replaces (POSIX: fchmod
 // to the kept mode; Windows: the kept attributes, without read-only, which
 // would stop the move). False with the last OS error set on failure.
@@ -94,6 +98,13 @@ inline constexpr bool kReplaceNeedsTargetClosed = false;
 // Moves the file `from` over `to` in one step, both OS paths taken exactly as
 // they are (no lookup in any letter case). False with the last OS error set.
 bool ReplaceFileExactly(const std::string& from, const std::string& to);
+
+// Whether a file at an exact OS path may be replaced as it could be written
+// in place: true when there is none; POSIX: when the user may write it (a
+// read-only file is not replaced, as it could not be opened for writing);
+// Windows: always (the move refuses a read-only file itself). False with the
+// last OS error set.
+bool MayReplace(const std::string& path);
 
 // Removes a file by its exact OS path; false with the last OS error set.
 bool DeleteFileExactly(const std::string& path);

@@ -101,6 +101,8 @@ FileHandle CreatePartFile(const std::string& path, bool privately) {
     return file;
 }
 
+bool NameTakenError(int code) { return code == EEXIST; }
+
 bool SetPermissions(FileHandle& file, uint32_t permissions) {
     return ::fchmod(Descriptor(file), static_cast<mode_t>(permissions & 07777)) == 0;
 }
@@ -147,6 +149,8 @@ bool ReplaceFileExactly(const std::string& from, const std::string& to) {
     if (FaultNow(FaultPoint::Rename)) return false;
     return ::rename(from.c_str(), to.c_str()) == 0;
 }
+
+bool MayReplace(const std::string& path) { return ::access(path.c_str(), W_OK) == 0 || errno == ENOENT; }
 
 bool DeleteFileExactly(const std::string& path) { return ::unlink(path.c_str()) == 0; }
 

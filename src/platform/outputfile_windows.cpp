@@ -131,6 +131,11 @@ FileHandle CreatePartFile(const std::string& path, bool /*privately*/) {
     return FileHandleAccess::Make(reinterpret_cast<std::intptr_t>(handle));
 }
 
+bool NameTakenError(int code) {
+    return code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS || code == ERROR_SHARING_VIOLATION ||
+           code == ERROR_ACCESS_DENIED;  // a file being removed (a part file moved away) is refused so
+}
+
 bool SetPermissions(FileHandle& file, uint32_t permissions) {
     constexpr DWORD kKept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
                             FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
@@ -169,6 +174,8 @@ bool ReplaceFileExactly(const std::string& from, const std::string& to) {
     return ::MoveFileExW(WidePath(from).c_str(), WidePath(to).c_str(),
                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
+
+bool MayReplace(const std::string& /*path*/) { return true; }
 
 bool DeleteFileExactly(const std::string& path) { return ::DeleteFileW(WidePath(path).c_str()) != 0; }
 

@@ -2,8 +2,8 @@
 # The Debian package of a build folder (default: build): packs it with
 # cpack -G DEB and checks what it holds and depends on; then, as root and
 # only when no tovrel package is installed yet, installs it with apt-get,
-# runs tovrel-cli from PATH in a clean folder and on the demo, validates the
-# installed desktop entry and metainfo, and removes the package again.
+# runs tovrel-cli from PATH in a clean folder and on the demo, and removes
+# the package again.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
@@ -67,8 +67,7 @@ mkdir "$work/clean"
 if [ -f /usr/share/man/man1/tovrel-cli.1.gz ]; then
   [ "$(man -w tovrel-cli)" = /usr/share/man/man1/tovrel-cli.1.gz ] || fail "man does not find tovrel-cli(1)"
 fi
-[ -z "$(desktop-file-validate "/usr/share/applications/$app_id.desktop" 2>&1)" ] || fail "desktop-file-validate"
-appstreamcli validate --no-net "/usr/share/metainfo/$app_id.metainfo.xml" >/dev/null || fail "appstreamcli validate"
+# (The desktop entry and metainfo it installs are the build's, validated by the suite's install.desktop.)
 
 # The installed program on the demo: its own folder is no output root, the
 # current folder is (the demo's lists lie below output/, given with --root).

@@ -231,7 +231,7 @@ class ForeignFaults : public FormTest, public ::testing::WithParamInterface<Faul
 
 TEST_P(ForeignFaults, BecomeTheErrorBoxAtStartUpAndAtStart) {
     fs::create_directory(dir / "exe/lists/d.sll");  // a list that is a folder: Start shows the file error
-    frontEnd.fault = [this](const std::string& call, const std::string& argument) {
+    frontEnd.fault = [](const std::string& call, const std::string& argument) {
         if ((call == "entry" && argument == "WholeH3bitmaplod") || argument == "Tovrel - file error!")
             GetParam().raise();
     };

@@ -63,6 +63,7 @@ TEST(SaveBytesToFile, OnlyWholeFilesUnderTheirNames) {
     const std::vector<uint8_t> old(300, 0x11), bytes(700, 0x22);
     const std::vector<std::string> onlyTheFile{"out.png"};
 
+    testing::WriteFileBytes(path, old);
     testing::WriteFileBytes(FixedPartName(path), std::vector<uint8_t>(9, 0));  // a killed run's
     SaveBytesToFile(path, bytes);
     EXPECT_EQ(testing::ReadFileBytes(path), bytes);

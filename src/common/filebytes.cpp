@@ -67,6 +67,34 @@ bool WriteThroughPart(const std::string& target, std::string& part, std::span<co
     return false;
 }
 
+enum class Unnamed { Written, Failed, NameTaken };
+
+// Writes a new file without a name and names it target when whole; NameTaken
+// when the OS has no unnamed files or it cannot be named target (taken meanwhile).
+Unnamed WriteUnnamed(const std::string& target, std::span<const platform::WritePiece> pieces, int& code) {
+    platform::FileHandle file = platform::CreateUnnamedFile(platform::FolderOfPath(target));
+    if (!file.Valid()) {
+        code = platform::LastOSError();
+        return platform::UnnamedFilesUnsupported(code) ? Unnamed::NameTaken : Unnamed::Failed;
+    }
+    int64_t count = 0;
+    for (const platform::WritePiece& piece : pieces) count += piece.size > 0 ? piece.size : 0;
+    if (count > 0 && file.WritePieces(pieces) != count) {
+        code = platform::LastOSError();
+        return Unnamed::Failed;  // nothing has a name: closing it removes it
+    }
+    // Taken meanwhile, or no way to name it here (no /proc): a part file
+    // serves, and says why if that fails too.
+    if (!platform::NameUnnamedFile(file, target)) return Unnamed::NameTaken;
+    if (!file.Close()) {
+        code = platform::LastOSError();
+        platform::DeleteFileExactly(target);
+        platform::SetLastOSError(code);
+        return Unnamed::Failed;
+    }
+    return Unnamed::Written;
+}
+
 }  // namespace
 
 bool WriteWholeOrRemove(platform::FileHandle& file, const std::string& path,
@@ -98,9 +126,18 @@ void SaveBytesToFile(const std::string& path, std::span<const platform::WritePie
     // The target's folders and an existing target are found in any letter
     // case, as every path of a run is.
     const std::string target = paths.NativePath(path);
-    if (!platform::MayReplace(target)) RaiseCreateError(path, platform::LastOSError());
-    std::optional<std::mt19937> random;
     int code = 0;
+    if (!paths.FileExists(path)) {
+        // A new file: written without a name and named when whole.
+        switch (WriteUnnamed(target, pieces, code)) {
+            case Unnamed::Written: paths.FileMade(path); return;
+            case Unnamed::Failed: RaiseCreateError(path, code);
+            case Unnamed::NameTaken: break;  // another run wrote it meanwhile: replaced below
+        }
+    } else if (!platform::MayReplace(target)) {
+        RaiseCreateError(path, platform::LastOSError());
+    }
+    std::optional<std::mt19937> random;
     for (int round = 0; round < kPartAttempts; ++round) {
         std::string part = FixedPartName(target);
         if (WriteThroughPart(target, part, pieces, random, code)) {

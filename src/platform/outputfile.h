@@ -64,6 +64,16 @@ std::string FolderOfPath(const std::string& path);
 // new file's permissions. Invalid handle, last OS error set, on failure.
 FileHandle CreatePartFile(const std::string& path, bool privately);
 
+// A new file without a name in an existing folder (Linux: O_TMPFILE), to be
+// given its name when whole: a run killed before leaves nothing behind.
+// Invalid, with the last OS error set, on failure; Unsupported tells when the
+// OS or the file system has no such files (then a part file serves).
+FileHandle CreateUnnamedFile(const std::string& folder);
+bool UnnamedFilesUnsupported(int code);
+// Gives an unnamed file its name, which must be free: false with the last OS
+// error set otherwise (the OS's "already exists" when another file took it).
+bool NameUnnamedFile(const FileHandle& file, const std::string& path);
+
 // Whether an OS error code says that a file of the name exists (or is being
 // created by another program), as CreatePartFile reports it.
 bool NameTakenError(int code);

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <string>
 
 #include "platform/faults.h"
 #include "platform/filehandleaccess.h"
@@ -99,6 +100,30 @@ FileHandle CreatePartFile(const std::string& path, bool privately) {
         return FileHandle();
     }
     return file;
+}
+
+FileHandle CreateUnnamedFile(const std::string& folder) {
+    if (FaultNow(FaultPoint::Open)) return FileHandle();
+#ifdef O_TMPFILE
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd < 0) return FileHandle();
+    return FileHandleAccess::Make(fd);
+#else
+    (void)folder;
+    errno = EOPNOTSUPP;
+    return FileHandle();
+#endif
+}
+
+bool UnnamedFilesUnsupported(int code) { return code == EOPNOTSUPP || code == EISDIR || code == EINVAL; }
+
+bool NameUnnamedFile(const FileHandle& file, const std::string& path) {
+    if (FaultNow(FaultPoint::Rename)) return false;
+    // By the descriptor itself where the user may (a privilege), else through /proc.
+    if (::linkat(Descriptor(file), "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0) return true;
+    if (errno != EPERM && errno != ENOENT) return false;
+    const std::string self = "/proc/self/fd/" + std::to_string(Descriptor(file));
+    return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0;
 }
 
 bool NameTakenError(int code) { return code == EEXIST; }

@@ -131,6 +131,19 @@ FileHandle CreatePartFile(const std::string& path, bool /*privately*/) {
     return FileHandleAccess::Make(reinterpret_cast<std::intptr_t>(handle));
 }
 
+// Windows has no unnamed files: a part file serves.
+FileHandle CreateUnnamedFile(const std::string& /*folder*/) {
+    ::SetLastError(ERROR_NOT_SUPPORTED);
+    return FileHandle();
+}
+
+bool UnnamedFilesUnsupported(int code) { return code == ERROR_NOT_SUPPORTED; }
+
+bool NameUnnamedFile(const FileHandle& /*file*/, const std::string& /*path*/) {
+    ::SetLastError(ERROR_NOT_SUPPORTED);
+    return false;
+}
+
 bool NameTakenError(int code) {
     return code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS || code == ERROR_SHARING_VIOLATION ||
            code == ERROR_ACCESS_DENIED;  // a file being removed (a part file moved away) is refused so

@@ -187,15 +187,6 @@ class PackDefTest : public ::testing::Test {
 protected:
     void SetUp() override { tt::ExportSpriteWithManifest(original, dir.Path(), false); }
 
-    // Frame f as the original draws it, its indices rows from the top.
-    Bytes Drawn(TKvDefWrapper& sprite, int32_t f) {
-        TBitmap bitmap;
-        sprite.ExtractFrame(f, bitmap);
-        Bytes indices;
-        for (int32_t y = 0; y < bitmap.Height(); ++y)
-            indices.insert(indices.end(), bitmap.ScanLine(y), bitmap.ScanLine(y) + bitmap.Width());
-        return indices;
-    }
     TPicture Picture(const std::string& file) { return ReadPicture(tt::ReadFileBytes(dir / file)); }
     Bytes Packed(const TDefPackOptions& options = {}) { return BuildDef(dir.Path(), options, result); }
     std::string Refusal(const TDefPackOptions& options = {}) {
@@ -229,8 +220,8 @@ TEST_F(PackDefTest, EditedFrameComesBackChangedExactlyThere) {
     const Bytes palette(edited.Palette.begin(), edited.Palette.end());
     tt::WriteFileBytes(dir / "f0.bmp", writers::WriteBmp(40, 30, edited.Pixels, palette));
     TKvDefWrapper packed{TByteDynArray(Packed())};
-    EXPECT_EQ(Drawn(packed, 0), edited.Pixels);
-    for (int32_t f = 1; f < 4; ++f) EXPECT_EQ(Drawn(packed, f), Drawn(original, f)) << f;
+    EXPECT_EQ(tt::Drawn(packed, 0), edited.Pixels);
+    for (int32_t f = 1; f < 4; ++f) EXPECT_EQ(tt::Drawn(packed, f), tt::Drawn(original, f)) << f;
     const TDefFrameHeader h = packed.FrameHeader(0);
     EXPECT_EQ((std::array<int32_t, 4>{h.LeftMargin, h.TopMargin, h.FrameWidth, h.FrameHeight}),
               (std::array<int32_t, 4>{5, 6, 35, 24}));  // trimmed to what it now holds
@@ -257,8 +248,8 @@ TEST_F(PackDefTest, ColoursMapBackToThePaletteAndTheShadows) {
     std::filesystem::remove(dir / "f3.bmp");
     tt::WriteFileBytes(dir / "f3.png", writers::WritePng(40, 30, rgba, {}, png));  // found in place of f3.bmp
     TKvDefWrapper packed{TByteDynArray(Packed())};
-    EXPECT_EQ(Drawn(packed, 2), Drawn(original, 2));
-    EXPECT_EQ(Drawn(packed, 3), Drawn(original, 2));
+    EXPECT_EQ(tt::Drawn(packed, 2), tt::Drawn(original, 2));
+    EXPECT_EQ(tt::Drawn(packed, 3), tt::Drawn(original, 2));
 }
 
 TEST_F(PackDefTest, AColourNotInThePaletteNamesThePixelOrTakesTheNearest) {
@@ -277,7 +268,7 @@ TEST_F(PackDefTest, AColourNotInThePaletteNamesThePixelOrTakesTheNearest) {
     nearest.Nearest = true;
     TKvDefWrapper packed{TByteDynArray(Packed(nearest))};
     EXPECT_EQ(result.NearestPixels, 1);
-    EXPECT_EQ(Drawn(packed, 1), Bytes(40 * 30, 100));
+    EXPECT_EQ(tt::Drawn(packed, 1), Bytes(40 * 30, 100));
 }
 
 TEST_F(PackDefTest, AnEncodingTheManifestsRectangleCannotTakeIsAnError) {
@@ -293,7 +284,7 @@ TEST_F(PackDefTest, AnEncodingTheManifestsRectangleCannotTakeIsAnError) {
     TKvDefWrapper packed{TByteDynArray(Packed(one))};
     for (int32_t f = 0; f < 4; ++f) {
         EXPECT_EQ(packed.FrameHeader(f).Encoding, 1);
-        EXPECT_EQ(Drawn(packed, f), Drawn(original, f));
+        EXPECT_EQ(tt::Drawn(packed, f), tt::Drawn(original, f));
     }
 }
 
@@ -330,8 +321,8 @@ TEST_F(PackDefTest, APaletteInAnotherOrderIsReadByItsColours) {
     tt::WriteFileBytes(dir / "f2.png", writers::WritePng(40, 30, pixels, reversed));
     tt::WriteFileBytes(dir / "f3.bmp", writers::WriteBmp(40, 30, pixels, reversed));
     TKvDefWrapper packed{TByteDynArray(Packed())};
-    EXPECT_EQ(Drawn(packed, 2), Drawn(original, 2));
-    EXPECT_EQ(Drawn(packed, 3), Drawn(original, 3));
+    EXPECT_EQ(tt::Drawn(packed, 2), tt::Drawn(original, 2));
+    EXPECT_EQ(tt::Drawn(packed, 3), tt::Drawn(original, 3));
 }
 
 // A palette cut to the colours used, with the PNG export's transparency
@@ -354,7 +345,7 @@ TEST_F(PackDefTest, APaletteCutToItsColoursWithTransparencyIsReadByItsColours) {
     std::filesystem::remove(dir / "f0.bmp");
     tt::WriteFileBytes(dir / "f0.png", writers::WritePng(40, 30, pixels, palette, png));
     TKvDefWrapper packed{TByteDynArray(Packed())};
-    EXPECT_EQ(Drawn(packed, 0), Drawn(original, 0));
+    EXPECT_EQ(tt::Drawn(packed, 0), tt::Drawn(original, 0));
 }
 
 // 32 bits a pixel: the fourth byte unused (0), or alpha with the 124-byte
@@ -366,8 +357,8 @@ TEST_F(PackDefTest, ThirtyTwoBitBmpIsReadByItsColours) {
     tt::WriteFileBytes(dir / "f2.bmp", writers::WriteBmp(40, 30, Rgba(Picture("f2.bmp"), 0), {}, unused));
     tt::WriteFileBytes(dir / "f3.bmp", writers::WriteBmp(40, 30, Rgba(Picture("f3.bmp"), 255), {}, masks));
     TKvDefWrapper packed{TByteDynArray(Packed())};
-    EXPECT_EQ(Drawn(packed, 2), Drawn(original, 2));
-    EXPECT_EQ(Drawn(packed, 3), Drawn(original, 3));
+    EXPECT_EQ(tt::Drawn(packed, 2), tt::Drawn(original, 2));
+    EXPECT_EQ(tt::Drawn(packed, 3), tt::Drawn(original, 3));
 }
 
 // An indexed picture whose colours are not the palette's is an error like a

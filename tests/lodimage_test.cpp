@@ -13,6 +13,7 @@
 #include "lod/lod.h"
 #include "lod/lodimage.h"
 #include "platform/files.h"
+#include "support/image_export_support.h"
 #include "support/test_support.h"
 #include "support/os_errors.h"
 #include "writers/lodimagewriter.h"
@@ -356,53 +357,53 @@ TEST(LodImage, BitmapsKeepTheirPixelsOnceTheImageIsReleased) {
     }
 }
 
-class SaveBufferAsBitmap : public ::testing::Test {
+class ExportedLodImage : public ::testing::Test {
 protected:
     testing::TempDir dir_;
     TLOD lod_;
 };
 
-TEST_F(SaveBufferAsBitmap, WritesTheBmpIntoFoldersItCreates) {
+TEST_F(ExportedLodImage, WritesTheBmpIntoFoldersItCreates) {
     testing::ScopedCurrentDir inside(dir_.Path());
     lod_.Buffer = Bytes(LodImage8(3, 2, Pattern(6), Colours()));
-    tovrel::SaveBufferAsBitmap(lod_, "out\\img\\deep\\a.bmp");
+    testing::ExportLodImage(lod_, "out\\img\\deep\\a.bmp");
     const std::vector<uint8_t> written = testing::ReadFileBytes(dir_ / "out/img/deep/a.bmp");
     EXPECT_EQ(written, ImageToBitmap(lod_.Buffer)->EncodeBmp());
     EXPECT_EQ(written.size(), 1078u + 2 * 4);
 
     lod_.Buffer = Bytes(LodImage24(2, 1, Pattern(6)));
-    tovrel::SaveBufferAsBitmap(lod_, dir_ / "b.bmp");  // an absolute name, its folder exists
+    testing::ExportLodImage(lod_, dir_ / "b.bmp");  // an absolute name, its folder exists
     EXPECT_EQ(testing::ReadFileBytes(dir_ / "b.bmp").size(), 54u + 8);
 }
 
-TEST_F(SaveBufferAsBitmap, ReplacesAReadOnlyFile) {
+TEST_F(ExportedLodImage, ReplacesAReadOnlyFile) {
     const std::string path = dir_ / "ro.bmp";
     testing::WriteFileBytes(path, std::vector<uint8_t>(3000, 1));
     ASSERT_TRUE(tovrel::platform::SetFileAttributes(path, tovrel::platform::kAttrReadOnly));
     lod_.Buffer = Bytes(LodImage24(1, 1, Pattern(3)));
-    tovrel::SaveBufferAsBitmap(lod_, path);
+    testing::ExportLodImage(lod_, path);
     EXPECT_EQ(testing::ReadFileBytes(path), ImageToBitmap(lod_.Buffer)->EncodeBmp());
     EXPECT_EQ(tovrel::platform::GetFileAttributes(path) & tovrel::platform::kAttrReadOnly, 0u);
 }
 
-TEST_F(SaveBufferAsBitmap, RefusedImageCreatesNothing) {
+TEST_F(ExportedLodImage, RefusedImageCreatesNothing) {
     testing::ScopedCurrentDir inside(dir_.Path());
     const std::vector<uint8_t> refused[] = {{}, LodImageRaw(10, 3, 3, Pattern(800)), LodImageRaw(4, 2, 2)};
     for (const auto& bytes : refused) {
         lod_.Buffer = Bytes(bytes);
-        EXPECT_THROW(tovrel::SaveBufferAsBitmap(lod_, "new\\x.bmp"), Exception);
+        EXPECT_THROW(testing::ExportLodImage(lod_, "new\\x.bmp"), Exception);
         EXPECT_TRUE(testing::ListTree(dir_.Path()).empty());
         EXPECT_FALSE(testing::PathExists(dir_ / "new"));
     }
 }
 
-TEST_F(SaveBufferAsBitmap, FolderThatCannotBeMadeFailsTheSave) {
+TEST_F(ExportedLodImage, FolderThatCannotBeMadeFailsTheSave) {
     testing::ScopedCurrentDir inside(dir_.Path());
     testing::WriteFileBytes(dir_ / "blocker", {1});
     lod_.Buffer = Bytes(LodImage24(1, 1, Pattern(3)));
     const std::string full = std::filesystem::current_path().string();
     try {
-        tovrel::SaveBufferAsBitmap(lod_, "blocker\\sub\\x.bmp");
+        testing::ExportLodImage(lod_, "blocker\\sub\\x.bmp");
         FAIL();
     } catch (const EFCreateError& e) {
         EXPECT_EQ(std::string(e.what()), "Cannot create file \"" + testing::OsPath(full + "/blocker/sub/x.bmp") + "\". " +

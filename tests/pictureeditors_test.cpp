@@ -76,15 +76,6 @@ writers::DefSprite EditorSprite() {
     return s;
 }
 
-Bytes Drawn(TKvDefWrapper& sprite, int32_t f) {
-    TBitmap bitmap;
-    sprite.ExtractFrame(f, bitmap);
-    Bytes indices;
-    for (int32_t y = 0; y < bitmap.Height(); ++y)
-        indices.insert(indices.end(), bitmap.ScanLine(y), bitmap.ScanLine(y) + bitmap.Width());
-    return indices;
-}
-
 // A program on PATH, or "" when there is none.
 std::string OnPath(const std::string& name) {
     const char* path = std::getenv("PATH");
@@ -192,10 +183,10 @@ TEST_P(PictureEditors, TheEditComesBackExactlyAndNothingElseChanges) {
 
     TDefPackResult result;
     TKvDefWrapper packed{TByteDynArray(BuildDef(folder, {}, result))};
-    Bytes expected = Drawn(original, 0);
+    Bytes expected = tt::Drawn(original, 0);
     for (int32_t y = kEditTop; y <= kEditBottom; ++y)
         for (int32_t x = kEditLeft; x <= kEditRight; ++x) expected[static_cast<size_t>(y * kW + x)] = kEditIndex;
-    const Bytes got = Drawn(packed, 0);
+    const Bytes got = tt::Drawn(packed, 0);
     ASSERT_EQ(got.size(), expected.size());
     int wrong = 0;
     std::string first;
@@ -204,7 +195,7 @@ TEST_P(PictureEditors, TheEditComesBackExactlyAndNothingElseChanges) {
             first = "at " + std::to_string(i % kW) + ", " + std::to_string(i / kW) + ": " + std::to_string(got[i]) +
                     " for " + std::to_string(expected[i]);
     EXPECT_EQ(wrong, 0) << "first " << first;
-    EXPECT_EQ(Drawn(packed, 1), Drawn(original, 1));
+    EXPECT_EQ(tt::Drawn(packed, 1), tt::Drawn(original, 1));
     EXPECT_EQ(result.NearestPixels, 0);
 }
 

@@ -25,6 +25,7 @@
 #include "common/kvsysutils.h"
 #include "jobs/outputwriter.h"
 #include "clifrontend.h"
+#include "exitstatus.h"
 #include "subcommands.h"
 #include "platform/files.h"
 #include "platform/terminal.h"
@@ -32,11 +33,10 @@
 namespace {
 
 using tovrel::cli::CliFrontEnd;
-
-constexpr int kExitOk = 0;
-constexpr int kExitFailed = 1;
-constexpr int kExitUsage = 2;
-constexpr int kExitConfig = 3;
+using tovrel::cli::kExitConfig;
+using tovrel::cli::kExitFailed;
+using tovrel::cli::kExitOk;
+using tovrel::cli::kExitUsage;
 
 constexpr const char* kUsageHead =
     "Usage: tovrel-cli [--root DIR] [--quiet] [--strict] [ENTRY]\n"

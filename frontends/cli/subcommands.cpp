@@ -10,6 +10,7 @@
 #include "common/exceptions.h"
 #include "common/kvsysutils.h"
 #include "def/spritemanifest.h"
+#include "exitstatus.h"
 #include "pack/defpacker.h"
 #include "pack/imagepacker.h"
 #include "pack/inventory.h"
@@ -19,9 +20,6 @@
 namespace tovrel::cli {
 namespace {
 
-constexpr int kExitOk = 0;
-constexpr int kExitFailed = 1;
-constexpr int kExitUsage = 2;
 // What a subcommand's run returns for a usage error its parser cannot see.
 constexpr int kWordsDoNotGoTogether = -1;
 constexpr int kNoSuchEncoding = -2;

@@ -21,6 +21,11 @@ std::string FolderPart(const std::string& path) {
     return last == std::string::npos ? std::string() : path.substr(0, last + 1);
 }
 
+std::string FileNamePart(const std::string& path) {
+    const size_t last = path.find_last_of(platform::kFolderPartEnds);
+    return last == std::string::npos ? path : path.substr(last + 1);
+}
+
 bool ForceFolder(const std::string& folder) {
     platform::PathCache paths;
     return ForceFolder(folder, paths);

@@ -26,6 +26,8 @@ std::string PathForMessage(const std::string& path);
 
 // The path up to and including its last separator; empty when it has none.
 std::string FolderPart(const std::string& path);
+// The path after its last separator: its file name.
+std::string FileNamePart(const std::string& path);
 
 // Creates a folder with every missing folder above it; one that another
 // program makes meanwhile counts as there. Never raises.

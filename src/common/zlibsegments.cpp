@@ -24,16 +24,6 @@ namespace {
 
 constexpr size_t kWindowBytes = 32768;
 
-int ZlibStrategy(ZDeflater::Strategy strategy) {
-    switch (strategy) {
-        case ZDeflater::Strategy::Filtered: return Z_FILTERED;
-        case ZDeflater::Strategy::HuffmanOnly: return Z_HUFFMAN_ONLY;
-        case ZDeflater::Strategy::Rle: return Z_RLE;
-        case ZDeflater::Strategy::Default: break;
-    }
-    return Z_DEFAULT_STRATEGY;
-}
-
 // How much of the bytes before a segment its matches can reach: runs look one
 // byte back, Huffman codes alone none.
 size_t DictionaryBytes(ZDeflater::Strategy strategy, int level) {

@@ -58,15 +58,6 @@ constexpr size_t kMaxPiece = size_t{1} << 30;
 // Output is staged here between zlib and the caller's vector.
 constexpr size_t kStageSize = size_t{1} << 16;
 
-int ZlibStrategy(ZDeflater::Strategy strategy) {
-    switch (strategy) {
-        case ZDeflater::Strategy::Filtered: return Z_FILTERED;
-        case ZDeflater::Strategy::HuffmanOnly: return Z_HUFFMAN_ONLY;
-        case ZDeflater::Strategy::Rle: return Z_RLE;
-        case ZDeflater::Strategy::Default: break;
-    }
-    return Z_DEFAULT_STRATEGY;
-}
 
 }  // namespace
 
@@ -162,6 +153,16 @@ std::vector<uint8_t> ZlibCompress(std::span<const uint8_t> bytes, int level) {
         throw std::runtime_error("zlib compression failed");
     out.resize(size);
     return out;
+}
+
+int ZlibStrategy(ZDeflater::Strategy strategy) {
+    switch (strategy) {
+        case ZDeflater::Strategy::Filtered: return Z_FILTERED;
+        case ZDeflater::Strategy::HuffmanOnly: return Z_HUFFMAN_ONLY;
+        case ZDeflater::Strategy::Rle: return Z_RLE;
+        case ZDeflater::Strategy::Default: break;
+    }
+    return Z_DEFAULT_STRATEGY;
 }
 
 }  // namespace tovrel

@@ -76,4 +76,7 @@ uint32_t Crc32(uint32_t crc, std::span<const uint8_t> bytes);
 // Compresses bytes into a zlib stream (used by the archive writer).
 std::vector<uint8_t> ZlibCompress(std::span<const uint8_t> bytes, int level = 6);
 
+// zlib's number for a strategy (deflateInit2's last argument).
+int ZlibStrategy(ZDeflater::Strategy strategy);
+
 }  // namespace tovrel

@@ -21,11 +21,6 @@
 namespace tovrel {
 namespace {
 
-std::string FileNamePart(const std::string& path) {
-    const size_t last = path.find_last_of("\\/");
-    return last == std::string::npos ? path : path.substr(last + 1);
-}
-
 std::string SpriteAt(const std::string& spriteName) { return "sprite \"" + spriteName + "\" "; }
 
 // The sheet the sprite's frames will make, from their headers alone; a frame

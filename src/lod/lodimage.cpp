@@ -9,11 +9,7 @@
 #include "common/bytereader.h"
 #include "common/exceptions.h"
 #include "common/kvdeflod.h"
-#include "common/filebytes.h"
 #include "common/kvgraphics.h"
-#include "common/pngencoder.h"
-#include "common/kvsysutils.h"
-#include "lod/lod.h"
 
 namespace tovrel {
 namespace {
@@ -114,27 +110,6 @@ std::unique_ptr<TBitmap> ImageToBitmap(const TByteDynArray& image) {
     auto bitmap = std::make_unique<TBitmap>();  // released by its owner if drawing fails
     DrawLodImage(checked, *bitmap);
     return bitmap;
-}
-
-void SaveBufferAsBitmap(const TLOD& lod, const std::string& fileName) {
-    TBitmap bitmap;
-    platform::PathCache paths;
-    SaveBufferAsBitmap(lod, fileName, bitmap, paths);
-}
-
-void SaveBufferAsBitmap(const TLOD& lod, const std::string& fileName, TBitmap& bitmap, platform::PathCache& paths) {
-    ImageToBitmap(lod.Buffer, bitmap);
-    // A folder that cannot be made is not reported here: the save below then fails.
-    ForceFolder(FolderPart(fileName), paths);
-    ClearReadOnly(fileName, paths);
-    bitmap.SaveToFile(fileName, paths);
-}
-
-void SaveBufferAsPng(const TLOD& lod, const std::string& fileName, TBitmap& bitmap, platform::PathCache& paths) {
-    ImageToBitmap(lod.Buffer, bitmap);
-    ForceFolder(FolderPart(fileName), paths);
-    ClearReadOnly(fileName, paths);
-    SaveBytesToFile(fileName, EncodePng(bitmap), paths);
 }
 
 }  // namespace tovrel

@@ -1,4 +1,4 @@
-// LOD images (the entries of the bitmap archive) to bitmaps and BMP files.
+// LOD images (the entries of the bitmap archive) to bitmaps.
 // An image is a 12-byte head (pixel size, width, height), its pixel rows from
 // the top and, for 8-bit images, a palette of 256 red-green-blue triplets.
 #pragma once
@@ -6,17 +6,12 @@
 #include <cstdint>
 #include <memory>
 #include <span>
-#include <string>
 
 #include "common/bytearray.h"
 
 namespace tovrel {
 
 class TBitmap;
-class TLOD;
-namespace platform {
-class PathCache;
-}
 
 // What an image's 12-byte head says, checked against the length of its data
 // as the converters check it, without its pixels: raises as they do.
@@ -32,14 +27,5 @@ TLodImageShape LodImageShape(std::span<const uint8_t> head, int64_t length);
 void ImageToBitmap(const TByteDynArray& image, TBitmap& bitmap);
 // Converts LOD image bytes into a new bitmap that the caller owns.
 std::unique_ptr<TBitmap> ImageToBitmap(const TByteDynArray& image);
-// Converts the reader's Buffer and writes it as a BMP file, forcing its folder
-// and replacing a read-only file of that name.
-void SaveBufferAsBitmap(const TLOD& lod, const std::string& fileName);
-// The same for a run: converted into the run's bitmap (reused image after
-// image), the file found through the run's path cache.
-void SaveBufferAsBitmap(const TLOD& lod, const std::string& fileName, TBitmap& bitmap, platform::PathCache& paths);
-// The same as a PNG file: 8-bit images indexed with their palette, opaque;
-// 24-bit images RGB.
-void SaveBufferAsPng(const TLOD& lod, const std::string& fileName, TBitmap& bitmap, platform::PathCache& paths);
 
 }  // namespace tovrel

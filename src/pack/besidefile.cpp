@@ -11,11 +11,6 @@ namespace {
 // How many random names beside the target are tried before giving up.
 constexpr int kPartNames = 100;
 
-std::string FileNameOf(const std::string& path) {
-    const size_t last = path.find_last_of(platform::kFolderPartEnds);
-    return last == std::string::npos ? path : path.substr(last + 1);
-}
-
 std::string Quoted(const std::string& path) {
     std::string quoted(1, '"');
     quoted += PathForMessage(path);
@@ -88,7 +83,7 @@ void TFileBeside::Claim() {
 
 void TFileBeside::RemoveLeftovers() {
     const std::string folder = platform::FolderOfPath(place_.path);
-    const std::string name = FileNameOf(place_.path);
+    const std::string name = FileNamePart(place_.path);
     constexpr uint32_t kFilesOnly = platform::kAnyFileMask & ~platform::kAttrDirectory;
     for (const std::string& found : platform::ListFolder(folder, PartPattern(), kFilesOnly)) {
         if (!IsPartFileName(found, name)) continue;

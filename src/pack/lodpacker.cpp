@@ -43,11 +43,6 @@ std::array<char, 16> NameField(const std::string& name) {
 
 int32_t CompareNames(const std::string& a, const std::string& b) { return TLOD::CompareLodName(NameField(a), b); }
 
-std::string FileNamePart(const std::string& path) {
-    const size_t last = path.find_last_of(platform::kFolderPartEnds);
-    return last == std::string::npos ? path : path.substr(last + 1);
-}
-
 void PutI32(uint8_t* at, int64_t value) {
     const auto v = static_cast<uint32_t>(value);
     for (int k = 0; k < 4; ++k) at[k] = static_cast<uint8_t>(v >> (8 * k));

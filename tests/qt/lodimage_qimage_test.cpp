@@ -8,6 +8,7 @@
 
 #include "lod/lod.h"
 #include "lod/lodimage.h"
+#include "support/image_export_support.h"
 #include "support/test_support.h"
 #include "writers/lodimagewriter.h"
 
@@ -21,7 +22,7 @@ protected:
     QImage SaveAndLoad(std::vector<uint8_t> image) {
         TLOD lod;
         lod.Buffer = TByteDynArray(std::move(image));
-        SaveBufferAsBitmap(lod, dir_ / "sub\\image.bmp");
+        testing::ExportLodImage(lod, dir_ / "sub\\image.bmp");
         QImage loaded;
         EXPECT_TRUE(loaded.load(QString::fromStdString(dir_ / "sub/image.bmp"), "BMP"));
         return loaded;

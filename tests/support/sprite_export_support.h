@@ -1,9 +1,12 @@
 // What an export with --manifest writes for one sprite, made in memory for
 // the tests of the way back: each frame drawn at its full size as BMP or PNG
-// (f0, f1, ...) and the manifest naming them.
+// (f0, f1, ...) and the manifest naming them; and a frame's indices as the
+// sprite draws them, to compare with what comes back.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "common/bitmap.h"
 #include "common/pngencoder.h"
@@ -27,6 +30,16 @@ inline void ExportSpriteWithManifest(TKvDefWrapper& sprite, const std::string& f
             WriteFileBytes(folder + frame.File, png ? EncodePng(bitmap, colours) : bitmap.EncodeBmp());
         }
     WriteFileText(folder + kSpriteManifestName, SpriteManifestJson(manifest));
+}
+
+// Frame f as the sprite draws it at its full size: its indices, rows from the top.
+inline std::vector<uint8_t> Drawn(TKvDefWrapper& sprite, int32_t f) {
+    TBitmap bitmap;
+    sprite.ExtractFrame(f, bitmap);
+    std::vector<uint8_t> indices;
+    for (int32_t y = 0; y < bitmap.Height(); ++y)
+        indices.insert(indices.end(), bitmap.ScanLine(y), bitmap.ScanLine(y) + bitmap.Width());
+    return indices;
 }
 
 }  // namespace tovrel::testing

@@ -25,18 +25,14 @@ constexpr int kPartGone = -1;
 // Writes the pieces into a new part file beside target and moves it over
 // target; false with the OS error in code (kPartGone when another run removed
 // the finished part before it was moved), the part file removed.
-bool WriteThroughPart(const std::string& target, std::string& part, std::span<const platform::WritePiece> pieces,
+bool WriteThroughPart(const std::string& target, std::span<const platform::WritePiece> pieces,
                       std::optional<std::mt19937>& random, int& code) {
+    std::string part = FixedPartName(target);
     platform::FileHandle file;
     std::optional<platform::PartFileGuard> guard;
     for (int attempt = 0; attempt < kPartAttempts; ++attempt) {
-        // Registered for removal on interruption before an interruption can come.
-        const platform::InterruptionsHeld held;
-        file = platform::CreatePartFile(part, false);
-        if (file.Valid()) {
-            guard.emplace(part, file);
-            break;
-        }
+        file = platform::CreateGuardedPartFile(part, false, guard);
+        if (file.Valid()) break;
         code = platform::LastOSError();  // before the looks below
         if (platform::FileExists(part)) {
             // A killed run left it (then removed), or another run writes the
@@ -139,8 +135,7 @@ void SaveBytesToFile(const std::string& path, std::span<const platform::WritePie
     }
     std::optional<std::mt19937> random;
     for (int round = 0; round < kPartAttempts; ++round) {
-        std::string part = FixedPartName(target);
-        if (WriteThroughPart(target, part, pieces, random, code)) {
+        if (WriteThroughPart(target, pieces, random, code)) {
             paths.FileMade(path);
             return;
         }

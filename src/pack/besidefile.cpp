@@ -106,14 +106,9 @@ void TFileBeside::CreatePart() {
     int code = 0;
     for (int n = 0; n < kPartNames; ++n) {
         part_ = RandomPartName(place_.path, random);
-        // A new name only: a file already there may be someone's. Registered
-        // for removal on interruption before an interruption can come.
-        const platform::InterruptionsHeld held;
-        file_ = platform::CreatePartFile(part_, privately);
-        if (file_.Valid()) {
-            guard_.emplace(part_, file_);
-            break;
-        }
+        // A new name only: a file already there may be someone's.
+        file_ = platform::CreateGuardedPartFile(part_, privately, guard_);
+        if (file_.Valid()) break;
         code = platform::LastOSError();  // before any other call
         if (!platform::FileExists(part_)) break;  // not a name taken: the reason is the folder's
     }

@@ -10,6 +10,7 @@
 // what such a run left (RemoveLeftover).
 #pragma once
 
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -48,6 +49,12 @@ public:
 private:
     alignas(8) unsigned char saved_[128];  // the signal mask before, as the OS keeps it
 };
+
+// Creates a part file (CreatePartFile, platform/outputfile.h) with the
+// interruptions held and registers it in guard before any can come, so that
+// no part file ever exists unregistered. Invalid handle, last OS error set
+// and guard left empty, on failure.
+FileHandle CreateGuardedPartFile(const std::string& path, bool privately, std::optional<PartFileGuard>& guard);
 
 // Starts a thread that never takes the interruptions (a new thread starts
 // with its creator's signal mask): they reach only the thread that writes and

@@ -77,4 +77,4 @@ before=$(ls /usr/bin | md5sum)
 ls "$work/demo/gamebitmaps/"*.bmp >/dev/null 2>&1 || fail "no images written below the demo folder"
 (cd "$work/demo" && tovrel-cli --quiet --root output sprites.sll >/dev/null) || fail "tovrel-cli --root output sprites.sll"
 [ "$(ls /usr/bin | md5sum)" = "$before" ] || fail "the installed tovrel-cli wrote into /usr/bin"
-echo "Installed with apt-get, ran from PATH, validated and removed: $(basename "$deb")"
+echo "Installed with apt-get, ran from PATH and removed: $(basename "$deb")"

@@ -11,7 +11,7 @@
 #include "common/bitmap.h"
 #include "common/exceptions.h"
 #include "common/pngencoder.h"
-#include "jobs/previewanimation.h"
+#include "output/previewanimation.h"
 #include "support/apng_decoder.h"
 #include "support/bitmap_support.h"
 #include "support/png_support.h"

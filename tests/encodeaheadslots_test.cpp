@@ -10,7 +10,7 @@
 
 #include "common/bitmap.h"
 #include "common/pngencoder.h"
-#include "jobs/encodeahead.h"
+#include "output/encodeahead.h"
 #include "support/bitmap_support.h"
 
 namespace tovrel {

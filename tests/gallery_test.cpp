@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "common/exceptions.h"
-#include "jobs/gallery.h"
-#include "jobs/galleryhtml.h"
-#include "jobs/gallerystore.h"
-#include "jobs/outputwriter.h"
+#include "gallery/gallery.h"
+#include "gallery/galleryhtml.h"
+#include "gallery/gallerystore.h"
+#include "output/outputwriter.h"
 #include "platform/safename.h"
 #include "platform/files.h"
 #include "support/game_support.h"

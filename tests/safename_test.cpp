@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "jobs/outputpath.h"
+#include "output/outputpaths.h"
 #include "platform/safename.h"
 
 namespace tovrel {

@@ -13,7 +13,7 @@
 
 #include "common/cp1252.h"
 #include "common/exceptions.h"
-#include "def/spritesheet.h"
+#include "output/spritesheet.h"
 #include "support/bitmap_support.h"
 #include "support/png_support.h"
 #include "support/sheet_support.h"

@@ -25,7 +25,7 @@
 #include "common/pngencoder.h"
 #include "common/spritealpha.h"
 #include "def/kvdef.h"
-#include "def/spritesheet.h"
+#include "output/spritesheet.h"
 #include "lod/lod.h"
 #include "lod/lodimage.h"
 

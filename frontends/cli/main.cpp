@@ -23,7 +23,7 @@
 #include "app/outputroot.h"
 #include "app/uformtovrel.h"
 #include "common/kvsysutils.h"
-#include "jobs/outputwriter.h"
+#include "output/outputformat.h"
 #include "clifrontend.h"
 #include "exitstatus.h"
 #include "subcommands.h"

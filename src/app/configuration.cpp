@@ -10,7 +10,7 @@
 #include "platform/asciicase.h"
 #include "platform/files.h"
 #include "common/memini.h"
-#include "jobs/outputwriter.h"
+#include "output/outputformat.h"
 
 namespace tovrel {
 namespace {

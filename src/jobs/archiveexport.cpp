@@ -5,9 +5,8 @@
 #include "common/exceptions.h"
 #include "common/kvsysutils.h"
 #include "jobs/listname.h"
-#include "jobs/outputpath.h"
-#include "jobs/outputwriter.h"
-#include "jobs/settledreporter.h"
+#include "output/outputpaths.h"
+#include "output/outputrun.h"
 #include "lod/lod.h"
 #include "platform/files.h"
 #include "common/textfile.h"
@@ -45,14 +44,14 @@ void WarnOfLineWithoutName(JobReporter& reporter, const std::string& at, const s
 
 // One run. Everything it creates (reader, list file) is released when it
 // returns, by success or by an exception.
-// `where` names what the run is at, for the explanation of a failure.
 RunResult Run(const JobSettings& settings, JobReporter& reporter, uint16_t ListNumber, const ArchiveJobKind& kind,
-              ArchiveEntryExporter& exporter, std::string& where) {
+              ArchiveEntryExporter& exporter) {
     TLOD lod;
     lod.FileName = settings.H3Path + "data\\" + std::string(kind.archiveName);
     if (!OpenExplained(lod, settings, reporter, kind.archiveKey)) return {RunEnd::LodError, {}};
+    OutputRun& outputs = exporter.Outputs();
     const std::string archive = "archive \"" + PathForMessage(lod.FileName) + "\"";
-    where = archive;
+    outputs.BeginEntry({0, archive});
 
     const bool listMode = ListNumber != kind.wholeArchiveMarker;
     std::optional<TextFile> list;
@@ -62,17 +61,13 @@ RunResult Run(const JobSettings& settings, JobReporter& reporter, uint16_t ListN
         if (ListNumber >= settings.ListFileNames.size()) throw ERangeError();
         baseName = settings.ListFileNames[ListNumber];
         listShown = "list \"" + PathForMessage(settings.ListsDir + baseName) + "\"";
-        where = listShown;
+        outputs.BeginEntry({0, listShown});
         list.emplace(settings.ListsDir + baseName);
     }
     const std::string outputBase = OutputPaths(settings.ExeFolder).RunFolder(baseName);
 
-    // Files are written a step behind (OutputWriter::Settle): what the run
-    // is at changes once the files before are written.
-    OutputWriter& writer = exporter.Writer();
-    const auto setWhere = [&writer, &where](std::string at) {
-        writer.After([&where, at = std::move(at)] { where = at; });
-    };
+    // What the run is at, for the explanation of a failure to write a file.
+    const auto setWhere = [&outputs](std::string at) { outputs.BeginEntry({0, std::move(at)}); };
     RunResult result;
     uint64_t selected = 0;
     const int64_t entries = lod.Count();
@@ -122,7 +117,7 @@ RunResult Run(const JobSettings& settings, JobReporter& reporter, uint16_t ListN
     }
     if (result.outputs.Written > 0) NoteWritten(reporter, result.outputs.Written, outputBase);
     setWhere("the gallery page");
-    exporter.Finish(reporter);
+    outputs.Finish();
     return result;
 }
 
@@ -186,33 +181,6 @@ void NoteWritten(JobReporter& reporter, uint64_t files, const std::string& folde
                   PathForMessage(folder) + "\"");
 }
 
-// The first folder on the way to `folder` that does not exist: the one that
-// could not be made, whatever lies below it.
-std::string FirstMissingFolder(const std::string& folder) {
-    std::string path = platform::FullPath(folder);
-    if (path.empty()) return folder;
-    std::string missing = path;
-    while (!path.empty()) {
-        if (path.back() == '/' || path.back() == '\\') path.pop_back();
-        const std::string parent = FolderPart(path);
-        if (parent.empty() || parent == path) break;
-        if (platform::FolderExists(parent)) return path;
-        missing = path;
-        path = parent;
-    }
-    return missing;
-}
-
-void ExplainUnmadeFolder(JobReporter& reporter, const std::string& folder, uint64_t outputs) {
-    const int code = platform::LastOSError();
-    const std::string why = platform::OSErrorText(code);
-    reporter.Report({DiagnosticLevel::Error,
-                     "folder \"" + PathForMessage(FirstMissingFolder(folder)) + "\" cannot be created (" + why +
-                         "), so the files below it were not written: choose an output root you can write to "
-                         "(tovrel-cli --root), or make that folder writable",
-                     outputs, "output"});
-}
-
 JobOutcome ReportFailure(JobReporter& reporter) noexcept {
     try {
         reporter.SetCaption(std::string(kCaptionError));
@@ -226,11 +194,9 @@ JobOutcome RunArchiveExport(const JobSettings& settings, JobReporter& reporter, 
                             const ArchiveJobKind& kind, ArchiveEntryExporter& exporter) noexcept {
     std::string caption;
     JobOutcome outcome = JobOutcome::Failed;
-    std::string where;
-    // Outlives the run: what it put off is done, or dropped, when the run fails.
-    SettledReporter settled(reporter, exporter.Writer());
+    OutputRun& outputs = exporter.Outputs();
     try {
-        const RunResult result = Run(settings, settled, ListNumber, kind, exporter, where);
+        const RunResult result = Run(settings, outputs.Reporter(), ListNumber, kind, exporter);
         if (result.end == RunEnd::LodError) {
             caption = std::string(kind.lodErrorCaption);
         } else {
@@ -241,12 +207,12 @@ JobOutcome RunArchiveExport(const JobSettings& settings, JobReporter& reporter, 
         // Errors of ours and foreign ones (std::bad_alloc) alike end the run.
         caption = std::string(kCaptionError);
         // A file written a step behind that fails came first: its error is the one.
-        const std::exception_ptr error = exporter.Writer().SettleBefore(std::current_exception());
+        const std::exception_ptr error = outputs.FirstError(std::current_exception());
         try {
             std::rethrow_exception(error);
         } catch (...) {
             try {
-                reporter.ExplainFailure(where + ": " + CurrentExceptionMessage());
+                reporter.ExplainFailure(outputs.EntryWritten().Where + ": " + CurrentExceptionMessage());
             } catch (...) {
             }
         }

@@ -9,12 +9,12 @@
 #include <string_view>
 
 #include "jobs/jobport.h"
-#include "jobs/spriteframes.h"
+#include "output/spriteoutput.h"
 
 namespace tovrel {
 
+class OutputRun;
 class TLOD;
-class OutputWriter;
 
 // What one job does with a selected entry.
 class ArchiveEntryExporter {
@@ -27,11 +27,8 @@ public:
     // their folder could not be created, each failure explained to reporter.
     virtual OutputCount Export(TLOD& lod, int64_t index, const std::string& name, const std::string& outputBase,
                             JobReporter& reporter) = 0;
-    // After the last pass of a run that got through: what the run writes
-    // once (the gallery page). Raises when it cannot.
-    virtual void Finish(JobReporter& /*reporter*/) {}
-    // The run's output writer.
-    virtual OutputWriter& Writer() = 0;
+    // The run's outputs.
+    virtual OutputRun& Outputs() = 0;
 };
 
 struct ArchiveJobKind {
@@ -53,12 +50,6 @@ std::string DoneCaption(uint64_t notWritten);
 // reporter (no game folder, no data folder, no such archive, or the
 // archive's error; archiveKey is the key that names it) and gives false.
 bool OpenExplained(TLOD& lod, const JobSettings& settings, JobReporter& reporter, std::string_view archiveKey);
-
-// Explains to reporter that folder could not be made (the last OS error says
-// why) and so `outputs` outputs were not written. The folder named is the
-// first one on the way that could not be made, so that every output below it
-// is one cause.
-void ExplainUnmadeFolder(JobReporter& reporter, const std::string& folder, uint64_t outputs);
 
 // Warns when the entry just extracted was not whole in the archive (data past
 // the end of the file, a compressed stream that ended early): exported with

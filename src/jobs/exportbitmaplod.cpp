@@ -1,17 +1,15 @@
 // The bitmap archive job: each selected LOD image becomes one BMP file, all
 // of a run in one folder named after the archive (whole-archive mode) or the
 // list (list mode).
+#include "common/bitmap.h"
 #include "common/kvsysutils.h"
 #include "jobs/archiveexport.h"
 #include "jobs/exportjobs.h"
-#include "jobs/gallery.h"
 #include "jobs/listname.h"
-#include "jobs/outputpath.h"
-#include "jobs/outputwriter.h"
-#include "common/bitmap.h"
 #include "lod/lod.h"
-#include "platform/files.h"
 #include "lod/lodimage.h"
+#include "output/outputpaths.h"
+#include "output/outputrun.h"
 #include "platform/asciicase.h"
 
 namespace tovrel {
@@ -22,33 +20,18 @@ bool EndsInPcx(std::string_view name) { return EndsWithIgnoringCase(name, "pcx")
 
 class ImageExporter final : public ArchiveEntryExporter {
 public:
-    explicit ImageExporter(const JobSettings& settings)
-        : root_(settings.ExeFolder), writer_(OutputWriter::For(settings)) {}
+    ImageExporter(const JobSettings& settings, JobReporter& reporter)
+        : root_(settings.ExeFolder), outputs_(settings, reporter) {}
 
     OutputCount Export(TLOD& lod, int64_t index, const std::string& name, const std::string& outputBase,
                        JobReporter& reporter) override {
         const std::string folder = CutOutputFolder(root_, outputBase);
-        // One folder takes the whole run: once made, it is not forced again.
-        if (folder != madeFolder_) {
-            writer_->Settle();
-            if (!ForceFolder(folder, paths_)) {  // skipped before it is even extracted
-                ExplainUnmadeFolder(reporter, folder, 1);
-                return {0, 1};
-            }
-            madeFolder_ = folder;
-        }
+        if (!outputs_.ImageFolder(folder)) return {0, 1};  // skipped before it is even extracted
         lod.ExtractFile(index);
         WarnOfShortfall(lod, name, reporter);
-        const std::string file = writer_->Paths().File(folder, name, writer_->Extension());
+        const std::string file = outputs_.ImageFile(folder, name);
         ImageToBitmap(lod.Buffer, bitmap_);
-        writer_->WriteImage(file, bitmap_, paths_);
-        if (GalleryRecorder* gallery = writer_->Gallery()) {
-            // Once the file is written: the gallery looks it up.
-            writer_->After([this, gallery, name = std::string(name), folder, file, width = bitmap_.Width(),
-                            height = bitmap_.Height(), depth = bitmap_.PixelFormat() == TPixelFormat::pf8bit ? 8 : 24] {
-                gallery->AddImage(name, folder, file, width, height, depth, paths_);
-            });
-        }
+        outputs_.WriteImage(name, folder, file, bitmap_);
         if (bitmap_.Width() == 0 || bitmap_.Height() == 0)
             reporter.Warn("archive \"" + PathForMessage(lod.FileName) + "\" entry \"" + name + "\": the image is " +
                           std::to_string(bitmap_.Width()) + " x " + std::to_string(bitmap_.Height()) +
@@ -56,15 +39,12 @@ public:
                           "\" holds no picture and many viewers refuse it: the entry is empty or damaged");
         return {1, 0};
     }
-    void Finish(JobReporter& reporter) override { writer_->FinishRun(paths_, reporter); }
-    OutputWriter& Writer() override { return *writer_; }
+    OutputRun& Outputs() override { return outputs_; }
 
 private:
     const std::string& root_;
-    std::unique_ptr<OutputWriter> writer_;  // one for the run
-    std::string madeFolder_;
-    TBitmap bitmap_;             // one bitmap serves every image of the run
-    platform::PathCache paths_;  // what the run learnt of the output folder
+    OutputRun outputs_;
+    TBitmap bitmap_;  // one bitmap serves every image of the run
 };
 
 }  // namespace
@@ -73,7 +53,7 @@ JobOutcome ExportBitmapLod(const JobSettings& settings, JobReporter& reporter, u
     try {
         const ArchiveJobKind kind{settings.BitmapLod, "bitmaplod", WholeBitmapArchive, "Tovrel - LOD error", kBitmapListLetters,
                                   EndsInPcx};
-        ImageExporter exporter(settings);
+        ImageExporter exporter(settings, reporter);
         return RunArchiveExport(settings, reporter, ListNumber, kind, exporter);
     } catch (...) {
         return ReportFailure(reporter);

@@ -3,16 +3,13 @@
 // pass on to the caller, which shows them in the error box.
 #include <string>
 
-#include "common/bitmap.h"
 #include "common/exceptions.h"
 #include "common/kvsysutils.h"
 #include "def/kvdef.h"
 #include "jobs/archiveexport.h"
 #include "jobs/exportjobs.h"
-#include "jobs/outputwriter.h"
-#include "jobs/settledreporter.h"
-#include "jobs/spriteframes.h"
 #include "lod/lod.h"
+#include "output/outputrun.h"
 #include "platform/files.h"
 #include "platform/safename.h"
 
@@ -84,50 +81,46 @@ bool Run(const JobSettings& settings, JobReporter& reporter) {
     if (!OpenExplained(lod, settings, reporter, "spritelod")) return false;
     WarnOfListShapes(settings, reporter);
 
-    const std::unique_ptr<OutputWriter> writer = OutputWriter::For(settings);
-    SettledReporter settled(reporter, *writer);
-    TBitmap bitmap;             // one bitmap serves every frame of the run
-    platform::PathCache paths;  // what the run learnt of the output folders
+    OutputRun run(settings, reporter);
+    JobReporter& settled = run.Reporter();
     OutputCount outputs;
     static const TMapObject kEmptyRecord;
     // Records the table does not hold count as empty ones (empty name).
     const auto objectAt = [&settings](uint32_t k) -> const TMapObject& {
         return k <= settings.MapObjects.size() ? settings.MapObjects[k - 1] : kEmptyRecord;
     };
-    // The object whose files were given last: files are written a step
-    // behind (OutputWriter::Settle), so a failure to write one names the
-    // object it belongs to.
-    uint32_t current = 1;
+    // A failure to write a file names the object it belongs to.
+    run.BeginEntry({1, {}});
+    const auto current = [&run] { return static_cast<uint32_t>(run.EntryWritten().Number); };
     for (uint32_t k = 1; k <= settings.ObjectsCount; ++k) {
         const TMapObject& object = objectAt(k);
-        writer->After([&current, k] { current = k; });
+        run.BeginEntry({k, {}});
         settled.ShowProgress("mapobjects " + std::to_string(k) + "/" + std::to_string(settings.ObjectsCount) + " " +
                              object.Name);
         try {
             lod.ExtractFileByName(object.Name);  // the archive lookup uses the name as written
             WarnOfShortfall(lod, object.Name, settled);
             TKvDefWrapper sprite(lod.Buffer, HeldBytes(lod));
-            const SpriteTarget target = writer->Paths().MapObject(settings.TypeNames[object.TypeNo], object.Name);
+            const SpriteTarget target = run.Paths().MapObject(settings.TypeNames[object.TypeNo], object.Name);
             // A folder that cannot be made shows when the first file cannot be created.
-            outputs += ExportSpriteFrames(sprite, HeldBytes(lod), object.Name, bitmap, target, UnmadeFolder::FailOnSave, settings,
-                                          *writer, paths, settled);
+            outputs += run.WriteSprite(sprite, HeldBytes(lod), object.Name, target, UnmadeFolder::FailOnSave);
         } catch (...) {
             try {
-                std::rethrow_exception(writer->SettleBefore(std::current_exception()));
+                std::rethrow_exception(run.FirstError(std::current_exception()));
             } catch (...) {
-                reporter.ExplainFailure(ObjectFailure(settings, lod, current, objectAt(current)));
+                reporter.ExplainFailure(ObjectFailure(settings, lod, current(), objectAt(current())));
                 throw;
             }
         }
     }
     try {
-        writer->Settle();  // the last object's files
+        run.WriteAll();  // the last object's files
     } catch (...) {
-        reporter.ExplainFailure(ObjectFailure(settings, lod, current, objectAt(current)));
+        reporter.ExplainFailure(ObjectFailure(settings, lod, current(), objectAt(current())));
         throw;
     }
-    if (outputs.Written > 0) NoteWritten(settled, outputs.Written, writer->Paths().MapObjectsFolder());
-    writer->FinishRun(paths, settled);
+    if (outputs.Written > 0) NoteWritten(settled, outputs.Written, run.Paths().MapObjectsFolder());
+    run.Finish();
     return true;
 }
 

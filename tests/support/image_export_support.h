@@ -8,7 +8,7 @@
 
 #include "common/bitmap.h"
 #include "jobs/jobport.h"
-#include "jobs/outputwriter.h"
+#include "output/outputwriter.h"
 #include "lod/lod.h"
 #include "lod/lodimage.h"
 #include "platform/files.h"

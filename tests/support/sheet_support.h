@@ -18,7 +18,7 @@
 #include "common/spritealpha.h"
 #include "def/framedecoder.h"
 #include "def/kvdef.h"
-#include "def/spritesheet.h"
+#include "output/spritesheet.h"
 #include "support/def_pictures.h"
 #include "support/jobs_support.h"
 #include "writers/defwriter.h"

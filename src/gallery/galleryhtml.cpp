@@ -1,4 +1,4 @@
-#include "jobs/galleryhtml.h"
+#include "gallery/galleryhtml.h"
 
 #include <algorithm>
 #include <map>

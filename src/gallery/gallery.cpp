@@ -1,4 +1,4 @@
-#include "jobs/gallery.h"
+#include "gallery/gallery.h"
 
 #include <algorithm>
 #include <optional>
@@ -6,7 +6,7 @@
 
 #include "common/filebytes.h"
 #include "common/kvsysutils.h"
-#include "jobs/gallerystore.h"
+#include "gallery/gallerystore.h"
 #include "platform/asciicase.h"
 #include "platform/files.h"
 

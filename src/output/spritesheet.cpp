@@ -1,4 +1,4 @@
-#include "def/spritesheet.h"
+#include "output/spritesheet.h"
 
 #include <algorithm>
 #include <array>

@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "jobs/jobport.h"
-#include "jobs/outputwriter.h"
+#include "common/reporter.h"
+#include "output/outputwriter.h"
 
 namespace tovrel {
 

@@ -1,4 +1,4 @@
-#include "jobs/gallerystore.h"
+#include "gallery/gallerystore.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,4 +1,4 @@
-#include "jobs/spritepreviews.h"
+#include "output/spritepreviews.h"
 
 #include <algorithm>
 #include <limits>

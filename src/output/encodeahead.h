@@ -20,7 +20,7 @@
 
 #include "common/pngencoder.h"
 #include "common/rawbytes.h"
-#include "def/spritesheet.h"
+#include "output/spritesheet.h"
 
 namespace tovrel {
 

@@ -1,4 +1,4 @@
-#include "jobs/encodeahead.h"
+#include "output/encodeahead.h"
 
 #include <cstring>
 #include <new>

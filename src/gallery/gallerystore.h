@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "jobs/galleryhtml.h"
+#include "gallery/galleryhtml.h"
 
 namespace tovrel {
 

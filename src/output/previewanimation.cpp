@@ -1,4 +1,4 @@
-#include "jobs/previewanimation.h"
+#include "output/previewanimation.h"
 
 #include <algorithm>
 #include <cstring>

@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "jobs/galleryhtml.h"
-#include "jobs/jobport.h"
+#include "gallery/galleryhtml.h"
+#include "common/reporter.h"
 
 namespace tovrel {
 namespace platform {

@@ -8,7 +8,7 @@ import { spawnSync } from 'node:child_process';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { browserTest, check, exportDemo, fileUrl, scratch, tool } from './browser.mjs';
-import { isApng, loadEveryPicture } from './gallerypage.mjs';
+import { apngFrameDelays, changesWhileShown, loadEveryPicture } from './gallerypage.mjs';
 
 const cli = tool('TOVREL_CLI');
 const offersPreviews = spawnSync(cli, ['--help'], { encoding: 'utf8' }).stdout.includes('--previews');
@@ -54,23 +54,22 @@ await browserTest('gallery', async (browser) => {
   await page.page.fill('#q', '');
   check(JSON.stringify((await state()).cards) === JSON.stringify(all.cards), 'clearing the filter did not show all');
 
-  // An animated preview animates: two pictures of it at different times differ.
+  // An animated preview animates: a picture of it taken later differs.
   const srcs = await page.evaluate(() => Array.from(document.images).map((img) => img.getAttribute('src')));
-  const animated = srcs.find((src) => src.endsWith('.png') && isApngAt(src));
-  function isApngAt(src) {
-    return isApng(fileURLToPath(new URL(src, rootUrl)));
-  }
+  const delaysAt = (src) => apngFrameDelays(fileURLToPath(new URL(src, rootUrl)));
+  const animated = srcs.find((src) => src.endsWith('.png') && delaysAt(src) !== null);
+  check(animated || !offersPreviews, 'tovrel-cli offers --previews, yet no preview on the page is animated');
   if (animated) {
+    const delays = delaysAt(animated);
+    check(delays.length >= 2, `the animated preview ${animated} has ${delays.length} frame(s)`);
     const img = page.page.locator(`img[src="${animated}"]`).first();
     await img.scrollIntoViewIfNeeded();
-    const first = await img.screenshot();
-    let differs = false;
-    for (let tries = 0; tries < 20 && !differs; tries++) {
-      await new Promise((done) => setTimeout(done, 130));
-      differs = !first.equals(await img.screenshot());
-    }
-    check(differs, `the animated preview ${animated} does not change in 2.6 s`);
-    console.log(`the animated preview ${animated} animates`);
+    const started = performance.now();
+    const shots = await changesWhileShown(img, delays);
+    const seconds = ((performance.now() - started) / 1000).toFixed(1);
+    check(shots > 0, `the animated preview ${animated} (${delays.length} frames of ${delays.join(', ')} ms) ` +
+                     `does not change in ${seconds} s`);
+    console.log(`the animated preview ${animated} animates (changed by screenshot ${shots})`);
   } else {
     console.log(`no animated preview on the page${offersPreviews ? '' : ' (tovrel-cli has no --previews)'}: ` +
                 'the animation check did not run');

@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "common/kvsysutils.h"
 #include "def/kvdef.h"
 #include "gallery/gallery.h"
 #include "output/outputwriter.h"
@@ -36,8 +35,7 @@ OutputCount OutputRun::WriteSprite(TKvDefWrapper& sprite, int64_t heldBytes, con
 bool OutputRun::ImageFolder(const std::string& folder) {
     // One folder takes the whole run: once made, it is not forced again.
     if (folder == imageFolder_) return true;
-    writer_->Settle();
-    if (!ForceFolder(folder, paths_)) {
+    if (!writer_->MakeFolder(folder, paths_)) {
         ExplainUnmadeFolder(*reporter_, folder, 1);
         return false;
     }

@@ -69,6 +69,7 @@ RunResult Run(const JobSettings& settings, JobReporter& reporter, uint16_t ListN
     // What the run is at, for the explanation of a failure to write a file.
     const auto setWhere = [&outputs](std::string at) { outputs.BeginEntry({0, std::move(at)}); };
     RunResult result;
+    ArchiveDamage damage;
     uint64_t selected = 0;
     const int64_t entries = lod.Count();
     // Passes 0 to N: in whole-archive mode pass i looks at entry i (pass N at
@@ -104,7 +105,7 @@ RunResult Run(const JobSettings& settings, JobReporter& reporter, uint16_t ListN
         setWhere(archive + " entry \"" + name + "\"" +
                  (listMode ? " (" + listShown + " line " + std::to_string(pass + 1) + ")" : ""));
         reporter.ShowProgress(ProgressLine(baseName, pass, entries + (listMode ? 1 : 0), name));
-        result.outputs += exporter.Export(lod, index, name, outputBase, reporter);
+        result.outputs += exporter.Export(lod, index, name, outputBase, damage, reporter);
     }
     if (selected == 0) {
         if (listMode)
@@ -115,6 +116,7 @@ RunResult Run(const JobSettings& settings, JobReporter& reporter, uint16_t ListN
                           (kind.listLetters == kSpriteListLetters ? "def or DEF" : "pcx") +
                           "), so nothing was exported: check that the key names the right archive");
     }
+    damage.SumUp(lod, reporter);
     if (result.outputs.Written > 0) NoteWritten(reporter, result.outputs.Written, outputBase);
     setWhere("the gallery page");
     outputs.Finish();
@@ -157,19 +159,6 @@ bool OpenExplained(TLOD& lod, const JobSettings& settings, JobReporter& reporter
         }
         return false;
     }
-}
-
-void WarnOfShortfall(const TLOD& lod, const std::string& entryName, JobReporter& reporter) {
-    const TLOD::Shortfall& missing = lod.LastShortfall();
-    if (missing.Missing == 0) return;
-    const std::string where = "archive \"" + PathForMessage(lod.FileName) + "\" entry \"" + entryName + "\": ";
-    const std::string bytes = std::to_string(missing.Missing) + " of its bytes ";
-    if (missing.StreamEnded)
-        reporter.Warn(where + "its compressed data end early, so " + bytes +
-                      "are missing and were exported as zeros: the archive is damaged; get a whole copy of it");
-    else
-        reporter.Warn(where + bytes + "lie past the end of the archive file and were exported as zeros: the "
-                      "archive is cut short (a broken download or copy); get a whole copy of it");
 }
 
 int64_t HeldBytes(const TLOD& lod) {

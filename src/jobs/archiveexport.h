@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "jobs/archivedamage.h"
 #include "jobs/jobport.h"
 #include "output/spriteoutput.h"
 
@@ -24,9 +25,10 @@ public:
     // spelling in whole-archive mode, the list's in list mode), below
     // `outputBase` (the root + the archive's or list's folder + "\").
     // Returns how many files it wrote, and how many it could not write because
-    // their folder could not be created, each failure explained to reporter.
+    // their folder could not be created, each failure explained to reporter;
+    // what is wrong with the entry goes into damage.
     virtual OutputCount Export(TLOD& lod, int64_t index, const std::string& name, const std::string& outputBase,
-                            JobReporter& reporter) = 0;
+                               ArchiveDamage& damage, JobReporter& reporter) = 0;
     // The run's outputs.
     virtual OutputRun& Outputs() = 0;
 };
@@ -50,11 +52,6 @@ std::string DoneCaption(uint64_t notWritten);
 // reporter (no game folder, no data folder, no such archive, or the
 // archive's error; archiveKey is the key that names it) and gives false.
 bool OpenExplained(TLOD& lod, const JobSettings& settings, JobReporter& reporter, std::string_view archiveKey);
-
-// Warns when the entry just extracted was not whole in the archive (data past
-// the end of the file, a compressed stream that ended early): exported with
-// zeros in place of what was missing, as always, and now said.
-void WarnOfShortfall(const TLOD& lod, const std::string& entryName, JobReporter& reporter);
 
 // How many bytes of the entry just extracted the archive really held.
 int64_t HeldBytes(const TLOD& lod);

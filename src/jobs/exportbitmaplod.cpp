@@ -24,19 +24,16 @@ public:
         : root_(settings.ExeFolder), outputs_(settings, reporter) {}
 
     OutputCount Export(TLOD& lod, int64_t index, const std::string& name, const std::string& outputBase,
-                       JobReporter& reporter) override {
+                       ArchiveDamage& damage, JobReporter& reporter) override {
         const std::string folder = CutOutputFolder(root_, outputBase);
         if (!outputs_.ImageFolder(folder)) return {0, 1};  // skipped before it is even extracted
         lod.ExtractFile(index);
-        WarnOfShortfall(lod, name, reporter);
+        damage.CheckEntry(lod, name, reporter);
         const std::string file = outputs_.ImageFile(folder, name);
         ImageToBitmap(lod.Buffer, bitmap_);
         outputs_.WriteImage(name, folder, file, bitmap_);
         if (bitmap_.Width() == 0 || bitmap_.Height() == 0)
-            reporter.Warn("archive \"" + PathForMessage(lod.FileName) + "\" entry \"" + name + "\": the image is " +
-                          std::to_string(bitmap_.Width()) + " x " + std::to_string(bitmap_.Height()) +
-                          " pixels, so \"" + PathForMessage(file) +
-                          "\" holds no picture and many viewers refuse it: the entry is empty or damaged");
+            damage.EmptyImage(lod, name, file, bitmap_.Width(), bitmap_.Height(), reporter);
         return {1, 0};
     }
     OutputRun& Outputs() override { return outputs_; }

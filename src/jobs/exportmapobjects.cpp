@@ -84,6 +84,7 @@ bool Run(const JobSettings& settings, JobReporter& reporter) {
     OutputRun run(settings, reporter);
     JobReporter& settled = run.Reporter();
     OutputCount outputs;
+    ArchiveDamage damage;
     static const TMapObject kEmptyRecord;
     // Records the table does not hold count as empty ones (empty name).
     const auto objectAt = [&settings](uint32_t k) -> const TMapObject& {
@@ -99,7 +100,7 @@ bool Run(const JobSettings& settings, JobReporter& reporter) {
                              object.Name);
         try {
             lod.ExtractFileByName(object.Name);  // the archive lookup uses the name as written
-            WarnOfShortfall(lod, object.Name, settled);
+            damage.CheckEntry(lod, object.Name, settled);
             TKvDefWrapper sprite(lod.Buffer, HeldBytes(lod));
             const SpriteTarget target = run.Paths().MapObject(settings.TypeNames[object.TypeNo], object.Name);
             // A folder that cannot be made shows when the first file cannot be created.
@@ -119,6 +120,7 @@ bool Run(const JobSettings& settings, JobReporter& reporter) {
         reporter.ExplainFailure(ObjectFailure(settings, lod, current(), objectAt(current())));
         throw;
     }
+    damage.SumUp(lod, settled);
     if (outputs.Written > 0) NoteWritten(settled, outputs.Written, run.Paths().MapObjectsFolder());
     run.Finish();
     return true;

@@ -19,9 +19,9 @@ public:
     SpriteExporter(const JobSettings& settings, JobReporter& reporter) : outputs_(settings, reporter) {}
 
     OutputCount Export(TLOD& lod, int64_t index, const std::string& name, const std::string& outputBase,
-                       JobReporter& reporter) override {
+                       ArchiveDamage& damage, JobReporter& reporter) override {
         lod.ExtractFile(index);
-        WarnOfShortfall(lod, name, reporter);
+        damage.CheckEntry(lod, name, reporter);
         TKvDefWrapper sprite(lod.Buffer, HeldBytes(lod));
         const SpriteTarget target = outputs_.Paths().ArchiveSprite(outputBase, name);
         return outputs_.WriteSprite(sprite, HeldBytes(lod), name, target, UnmadeFolder::SkipAndCount);

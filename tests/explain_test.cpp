@@ -89,12 +89,29 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, MistakeTest,
     ::testing::Values(
         // The object lists.
+        // LF line ends and a byte order mark are read as what they stand for, and noted.
         Mistake{"ObjectsListWithLfLineEnds",
-                [](const Installation& at) { tt::WriteFileText(at.run + "objects.txt", "0\n"); },
-                {"Mapobjects"}, 1, "Tovrel",
-                {"objects.txt\" ends its lines with LF only: the whole file reads as one line",
-                 "save it with CR LF line ends", "objects.txt\" line 2: object 1 has no name",
-                 "List index out of bounds ("}},
+                [](const Installation& at) { tt::WriteFileText(at.run + "objects.txt", "1\ncircle.def 0 0 0 0 7 0\n"); },
+                {"Mapobjects"}, 0, "Tovrel - done !",
+                {"note: objects list \"", "objects.txt\" ends its lines with LF only: they were read as CR LF line ends",
+                 "note: wrote 2 files into \""}},
+        Mistake{"ObjectsListWithByteOrderMark",
+                [](const Installation& at) {
+                    tt::WriteFileText(at.run + "objects.txt", "\xEF\xBB\xBF" "1\r\ncircle.def 0 0 0 0 7 0\r\n");
+                },
+                {"Mapobjects"}, 0, "Tovrel - done !",
+                {"objects.txt\" starts with a UTF-8 byte order mark (saved as \"UTF-8 with BOM\"), which was skipped",
+                 "note: wrote 2 files into \""}},
+        Mistake{"ConfigurationWithByteOrderMark",
+                [](const Installation& at) { at.Ini(std::string("\xEF\xBB\xBF") + kIni); },
+                {"WholeH3bitmaplod"}, 0, "Tovrel - done !",
+                {"note: Tovrel.ini starts with a UTF-8 byte order mark (saved as \"UTF-8 with BOM\"), which was skipped",
+                 "note: wrote 2 files into \""}},
+        Mistake{"ListWithByteOrderMark",
+                [](const Installation& at) { tt::WriteFileText(at.root + "lists/mine.sll", "\xEF\xBB\xBF" "circle.def\r\n"); },
+                {"mine.sll"}, 0, "Tovrel - done !",
+                {"mine.sll\" starts with a UTF-8 byte order mark (saved as \"UTF-8 with BOM\"), which was skipped",
+                 "note: wrote "}},
         Mistake{"CountLargerThanTheLines",
                 [](const Installation& at) {
                     tt::WriteFileText(at.run + "objects.txt", "3\r\ncircle.def 0 0 0 0 7 0\r\n");
@@ -118,7 +135,8 @@ INSTANTIATE_TEST_SUITE_P(
         Mistake{"TypesListWithLfLineEnds",
                 [](const Installation& at) { tt::WriteFileText(at.run + "objtypes.txt", "7\tTrees\n8\tRocks\n"); },
                 {"Mapobjects"}, 0, "Tovrel - done !",
-                {"objtypes.txt\" ends its lines with LF only: its lines run together into one type name"}},
+                {"note: objects types list \"", "objtypes.txt\" ends its lines with LF only: they were read as CR LF",
+                 "wrote 2 files into \""}},
         // Archives cut short: exported with zeros as always, and said.
         Mistake{"SpriteArchiveCutShort", [](const Installation& at) { at.Cut("sprites.lod", 0.6); },
                 {"WholeH3spritelod"}, 0, "Tovrel - done !",

@@ -158,6 +158,52 @@ TEST_F(ObjectListFiles, LoadsBothListsByTheirPaths) {
     EXPECT_EQ(state.MapObjects[0].TypeNo, 3);
 }
 
+// Files as editors save them: LF line ends alone read as the CR LF file they
+// stand for, a byte order mark skipped; a file with any CR is read as it is.
+struct SavedAs {
+    const char* name;
+    std::string types;
+    std::string objects;
+    std::string typeThree;   // what type 3 is called
+    std::string firstObject;
+    bool lfOnly;
+    bool bom;
+};
+
+class ObjectListFilesSavedAs : public ObjectListFiles, public ::testing::WithParamInterface<SavedAs> {};
+
+TEST_P(ObjectListFilesSavedAs, ReadAsTheyStandFor) {
+    const SavedAs& c = GetParam();
+    testing::WriteFileText(dir_ / "types.txt", c.types);
+    testing::WriteFileText(dir_ / "objects.txt", c.objects);
+    ProgramState state;
+    state.ObjectsTypesList = "types.txt";
+    state.ObjectsList = "objects.txt";
+    LoadObjectsTypesList(state);
+    LoadObjectsList(state);
+    EXPECT_EQ(state.TypeNames[3], c.typeThree);
+    ASSERT_FALSE(state.MapObjects.empty());
+    EXPECT_EQ(state.MapObjects[0].Name, c.firstObject);
+    EXPECT_EQ(state.ListsFacts.TypesListLfOnly, c.lfOnly);
+    EXPECT_EQ(state.ListsFacts.ObjectsListLfOnly, c.lfOnly);
+    EXPECT_EQ(state.ListsFacts.TypesListBom, c.bom);
+    EXPECT_EQ(state.ListsFacts.ObjectsListBom, c.bom);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ObjectListFilesSavedAs,
+    ::testing::Values(
+        SavedAs{"CrLf", "3\ttrees\r\n4\trocks\r\n", "2\r\nelm.def 0 0 0 0 3 0\r\n", "trees", "elm.def", false, false},
+        SavedAs{"LfAlone", "3\ttrees\n4\trocks\n", "2\nelm.def 0 0 0 0 3 0\n", "trees", "elm.def", true, false},
+        SavedAs{"ByteOrderMark", "\xEF\xBB\xBF" "3\ttrees\r\n", "\xEF\xBB\xBF" "1\r\nelm.def 0 0 0 0 3 0\r\n", "trees",
+                "elm.def", false, true},
+        SavedAs{"ByteOrderMarkAndLfAlone", "\xEF\xBB\xBF" "3\ttrees\n", "\xEF\xBB\xBF" "1\nelm.def 0 0 0 0 3 0\n",
+                "trees", "elm.def", true, true},
+        // One CR anywhere: the CR LF rules, where a lone LF ends no line.
+        SavedAs{"MixedLineEnds", "3\ttrees\r\n4\trocks\n", "1\r\nelm.def 0 0 0 0 3 0\n", "trees", "elm.def", false,
+                false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // A list that cannot be opened raises the open error with the full path and
 // the system's reason.
 void ExpectOpenError(void (*load)(ProgramState&), const std::string& path, const std::string& reason) {

@@ -94,6 +94,12 @@ void LoadConfiguration(ProgramState& state) {
         return;
     }
 
+    if (ini.SkippedByteOrderMark())
+        state.ConfigWarnings.push_back({DiagnosticLevel::Note,
+                                        std::string(kConfigFileName) + " starts with a UTF-8 byte order mark (saved as "
+                                        "\"UTF-8 with BOM\"), which was skipped",
+                                        1,
+                                        {}});
     // A missing or empty section leaves ConfigOk set and every value empty;
     // the empty objects list path then names no file.
     if (ini.SectionLineCount(kOptionsSection) == 0) {

@@ -4,6 +4,7 @@
 #include "common/exceptions.h"
 #include "common/kvsysutils.h"
 #include "common/shortstring.h"
+#include "common/utf8bom.h"
 #include "platform/files.h"
 #include "common/wholefile.h"
 
@@ -124,6 +125,24 @@ bool HasLfOnlyLineEnds(std::span<const uint8_t> bytes) {
     return lf;
 }
 
+std::vector<uint8_t> WithCrLfLineEnds(std::span<const uint8_t> bytes) {
+    size_t lfs = 0;
+    for (uint8_t b : bytes) lfs += b == 10 ? 1 : 0;
+    std::vector<uint8_t> crLf;
+    crLf.reserve(bytes.size() + lfs);
+    for (uint8_t b : bytes) {
+        if (b == 10) crLf.push_back(kCR);
+        crLf.push_back(b);
+    }
+    return crLf;
+}
+
+bool SkipByteOrderMark(std::vector<uint8_t>& bytes) {
+    if (!StartsWithUtf8Bom(bytes)) return false;
+    bytes.erase(bytes.begin(), bytes.begin() + kUtf8BomSize);
+    return true;
+}
+
 ObjectsListShape ShapeOfObjectsList(std::span<const uint8_t> bytes) {
     ObjectsListShape shape;
     uint64_t lines = 0;
@@ -144,20 +163,24 @@ ObjectsListShape ShapeOfObjectsList(std::span<const uint8_t> bytes) {
 }
 
 void LoadObjectsTypesList(ProgramState& state) {
-    const std::vector<uint8_t> bytes = ReadListFile(state.ObjectsTypesList);
-    state.TypeNames = ParseObjectsTypesList(bytes);
+    std::vector<uint8_t> bytes = ReadListFile(state.ObjectsTypesList);
     state.ListsFacts.TypesListPath = state.ObjectsTypesList;
+    state.ListsFacts.TypesListBom = SkipByteOrderMark(bytes);
     state.ListsFacts.TypesListLfOnly = HasLfOnlyLineEnds(bytes);
+    if (state.ListsFacts.TypesListLfOnly) bytes = WithCrLfLineEnds(bytes);
+    state.TypeNames = ParseObjectsTypesList(bytes);
 }
 
 void LoadObjectsList(ProgramState& state) {
-    const std::vector<uint8_t> bytes = ReadListFile(state.ObjectsList);
+    std::vector<uint8_t> bytes = ReadListFile(state.ObjectsList);
+    state.ListsFacts.ObjectsListBom = SkipByteOrderMark(bytes);
+    state.ListsFacts.ObjectsListLfOnly = HasLfOnlyLineEnds(bytes);
+    if (state.ListsFacts.ObjectsListLfOnly) bytes = WithCrLfLineEnds(bytes);
     ObjectsListContents list = ParseObjectsList(bytes);
     state.ObjectsCount = list.ObjectsCount;
     state.MapObjects = std::move(list.MapObjects);
     const ObjectsListShape shape = ShapeOfObjectsList(bytes);
     state.ListsFacts.ObjectsListPath = state.ObjectsList;
-    state.ListsFacts.ObjectsListLfOnly = HasLfOnlyLineEnds(bytes);
     state.ListsFacts.CountLine = shape.CountLine;
     state.ListsFacts.ObjectLines = shape.ObjectLines;
 }

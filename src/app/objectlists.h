@@ -1,7 +1,9 @@
 // The objects types list and the objects list, read byte by byte.
 //
 // Both files are raw bytes. A CR ends a line and the byte after it is
-// skipped unseen (the LF of a CR LF pair); a lone LF is no line end.
+// skipped unseen (the LF of a CR LF pair); a lone LF is no line end. A file
+// whose lines all end in LF alone (no CR at all) is read as the CR LF file
+// it stands for, and a UTF-8 byte order mark at its start is skipped.
 //
 // Types list: "number TAB name" per line. Every byte before the TAB is taken
 // as a decimal digit without a check (modulo 256); the name runs to the CR,
@@ -47,6 +49,11 @@ ObjectsListContents ParseObjectsList(std::span<const uint8_t> bytes);
 
 // Line ends of LF alone: the file holds an LF and no CR.
 bool HasLfOnlyLineEnds(std::span<const uint8_t> bytes);
+// The same bytes with a CR before every LF: a file of LF line ends read as
+// the CR LF file it stands for (one that holds a CR is read as it is).
+std::vector<uint8_t> WithCrLfLineEnds(std::span<const uint8_t> bytes);
+// Takes a UTF-8 byte order mark off the start; whether there was one.
+bool SkipByteOrderMark(std::vector<uint8_t>& bytes);
 // Line 0 of an objects list as written, and how many lines follow it.
 struct ObjectsListShape {
     std::string CountLine;

@@ -4,6 +4,7 @@
 
 #include "common/bytereader.h"
 #include "common/exceptions.h"
+#include "common/utf8bom.h"
 #include "common/wholefile.h"
 #include "platform/asciicase.h"
 
@@ -60,6 +61,8 @@ bool TMemIniFile::LoadFromFile(const std::string& fileName) {
 
 void TMemIniFile::SetText(std::span<const uint8_t> text) {
     sections_.clear();
+    skippedBom_ = StartsWithUtf8Bom(text);
+    if (skippedBom_) text = text.subspan(kUtf8BomSize);
     Section* current = nullptr;  // lines before the first section belong nowhere
     size_t lineNumber = 0;
     for (const std::string& raw : SplitLines(ByteReader(text, RaiseStreamReadError))) {

@@ -1,5 +1,6 @@
 // TMemIniFile: an INI file read whole into memory, with the rules of the
 // program's configuration file:
+// - a UTF-8 byte order mark at the very start is skipped;
 // - the text ends at the end of the data or at the first NUL byte;
 // - lines end at CR LF, LF or CR;
 // - each line is trimmed at both ends of every byte with a code up to 32;
@@ -59,10 +60,14 @@ public:
     };
     const std::vector<Section>& Sections() const { return sections_; }
 
+    // Whether the text began with a UTF-8 byte order mark, which was skipped.
+    bool SkippedByteOrderMark() const { return skippedBom_; }
+
 private:
     const Section* FindSection(const std::string& name) const;
 
     std::vector<Section> sections_;
+    bool skippedBom_ = false;
 };
 
 }  // namespace tovrel

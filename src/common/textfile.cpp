@@ -2,6 +2,7 @@
 
 #include "common/exceptions.h"
 #include "common/kvsysutils.h"
+#include "common/utf8bom.h"
 
 namespace tovrel {
 
@@ -23,6 +24,12 @@ int TextFile::Peek() {
         if (got == 0) {
             endOfFile_ = true;
             return -1;
+        }
+        if (!started_) {
+            started_ = true;
+            skippedBom_ = StartsWithUtf8Bom(std::span(block_.data(), end_));
+            if (skippedBom_) pos_ = kUtf8BomSize;
+            if (pos_ == end_) return Peek();
         }
     }
     return block_[pos_];

@@ -1,6 +1,7 @@
 // Line-oriented reading of a plain 8-bit text file (the list files).
 //
 // Line rules:
+// - a UTF-8 byte order mark at the very start is skipped;
 // - a line ends at LF; a CR directly before that LF belongs to the line end,
 //   any other CR is dropped from the line;
 // - the character 26 (Ctrl+Z) at the start of a line ends the file; inside a
@@ -35,6 +36,9 @@ public:
     std::string ReadLine();
     // Closes the file; the destructor does it too.
     void Close();
+    // Whether the file began with a UTF-8 byte order mark, which was skipped
+    // (known once the first line was looked at).
+    bool SkippedByteOrderMark() const { return skippedBom_; }
 
 private:
     static constexpr uint8_t kCtrlZ = 26;
@@ -49,6 +53,8 @@ private:
     size_t pos_ = 0;
     size_t end_ = 0;
     bool endOfFile_ = false;
+    bool started_ = false;     // the first block was read
+    bool skippedBom_ = false;
 };
 
 }  // namespace tovrel

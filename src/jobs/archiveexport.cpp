@@ -81,6 +81,9 @@ RunResult Run(const JobSettings& settings, JobReporter& reporter, uint16_t ListN
             const std::string at = listShown + " line " + std::to_string(pass + 1);
             setWhere(at);
             if (list->Eof()) break;
+            if (pass == 0 && list->SkippedByteOrderMark())
+                reporter.Note(listShown + " starts with a UTF-8 byte order mark (saved as \"UTF-8 with BOM\"), "
+                              "which was skipped");
             const std::string line = list->ReadLine();
             std::optional<std::string> cut = CutListName(line, kind.listLetters);
             if (!cut) {

@@ -24,21 +24,21 @@ std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 void WarnOfListShapes(const JobSettings& settings, JobReporter& reporter) {
     const ObjectListsFacts& facts = settings.ListsFacts;
     const std::string list = "objects list " + Quoted(PathForMessage(facts.ObjectsListPath));
-    const std::string saveWithCrLf = "save it with CR LF line ends (on Linux: sed -i 's/$/\\r/' FILE)";
-    if (facts.ObjectsListLfOnly)
-        reporter.Warn(list + " ends its lines with LF only: the whole file reads as one line, so its count is " +
-                      std::to_string(settings.ObjectsCount) + " and no object has a name; " + saveWithCrLf);
-    else if (facts.CountLine.find_first_not_of("0123456789") != std::string::npos)
+    const std::string types = "objects types list " + Quoted(PathForMessage(facts.TypesListPath));
+    const std::string bom = " starts with a UTF-8 byte order mark (saved as \"UTF-8 with BOM\"), which was skipped";
+    const std::string lfOnly = " ends its lines with LF only: they were read as CR LF line ends";
+    if (facts.ObjectsListBom) reporter.Note(list + bom);
+    if (facts.ObjectsListLfOnly) reporter.Note(list + lfOnly);
+    if (facts.CountLine.find_first_not_of("0123456789") != std::string::npos)
         reporter.Warn(list + " line 1: the count " + Quoted(facts.CountLine) +
                       " holds more than digits (a blank, a letter), and each of them is taken as a digit, so it "
                       "reads as " + std::to_string(settings.ObjectsCount) + ": write the count as digits alone");
-    if (!facts.ObjectsListLfOnly && settings.ObjectsCount > facts.ObjectLines)
+    if (settings.ObjectsCount > facts.ObjectLines)
         reporter.Warn(list + " line 1 gives " + std::to_string(settings.ObjectsCount) + " objects, but only " +
                       std::to_string(facts.ObjectLines) + (facts.ObjectLines == 1 ? " line follows" : " lines follow") +
                       ": the objects past them have no name; make the count the number of object lines");
-    if (facts.TypesListLfOnly)
-        reporter.Warn("objects types list " + Quoted(PathForMessage(facts.TypesListPath)) +
-                      " ends its lines with LF only: its lines run together into one type name; " + saveWithCrLf);
+    if (facts.TypesListBom) reporter.Note(types + bom);
+    if (facts.TypesListLfOnly) reporter.Note(types + lfOnly);
 }
 
 // Which object failed, and the likely cause, in the list's own terms.
@@ -49,9 +49,7 @@ std::string ObjectFailure(const JobSettings& settings, const TLOD& lod, uint32_t
     const std::string archive = "the sprite archive " + Quoted(PathForMessage(lod.FileName));
     if (object.Name.empty()) {
         std::string why;
-        if (facts.ObjectsListLfOnly)
-            why = "the list ends its lines with LF only; save it with CR LF line ends";
-        else if (k > facts.ObjectLines)
+        if (k > facts.ObjectLines)
             why = "line 1 gives " + std::to_string(settings.ObjectsCount) + " objects but only " +
                   std::to_string(facts.ObjectLines) + (facts.ObjectLines == 1 ? " line follows" : " lines follow") +
                   "; correct the count";

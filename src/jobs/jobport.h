@@ -29,11 +29,13 @@ struct TMapObject {
 // what the map objects job makes of them.
 struct ObjectListsFacts {
     std::string ObjectsListPath;      // as given in Tovrel.ini
-    bool ObjectsListLfOnly = false;   // line ends of LF alone, no CR at all
+    bool ObjectsListLfOnly = false;   // line ends of LF alone, no CR at all (read as CR LF)
+    bool ObjectsListBom = false;      // a UTF-8 byte order mark at its start, skipped
     std::string CountLine;            // line 0 as written
     uint64_t ObjectLines = 0;         // lines after line 0
     std::string TypesListPath;        // empty when no types list was read
     bool TypesListLfOnly = false;
+    bool TypesListBom = false;
 };
 
 // Folder values end in "\"; the output root is ExeFolder.

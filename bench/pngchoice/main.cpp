@@ -95,7 +95,8 @@ std::vector<Choice> Choices(const std::string& text) {
             if (stored && f.filter != TPngRowFilter::None) continue;
             if (c.slow && f.filter != TPngRowFilter::Adaptive) continue;
             const bool first = stored || c.slow || &f == &kFilters[0];
-            choices.push_back(Choice{std::string(c.name) + ", " + f.name, TPngOptions{c.compression, true, f.filter, f.filter},
+            choices.push_back(Choice{std::string(c.name) + ", " + f.name,
+                                     TPngOptions{c.compression, true, f.filter, f.filter},
                                      {first, first, true, true}});
         }
     }

@@ -104,7 +104,8 @@ Lines CommandOptions() {
         }
     }
     Lines lines;
-    for (const auto& [options, commands] : sets) lines.push_back(Joined(commands, " | ") + ") options='" + options + "' ;;");
+    for (const auto& [options, commands] : sets)
+        lines.push_back(Joined(commands, " | ") + ") options='" + options + "' ;;");
     return lines;
 }
 

@@ -97,7 +97,9 @@ void BM_PngBytes(benchmark::State& state) {
     const int b = static_cast<int>(state.range(0));
     const int32_t w = Side(state.range(2), false), h = Side(state.range(2), true);
     const tovrel::TBitmap bitmap = Image(b, static_cast<Content>(state.range(1)), w, h);
-    const tovrel::TPngOptions options{static_cast<tovrel::TPngCompression>(state.range(3)), state.range(4) != 0};
+    using C = tovrel::TPngCompression;
+    static constexpr C kCompressions[] = {C::Stored, C::Runs, C::Default, C::Best};
+    const tovrel::TPngOptions options{kCompressions[state.range(3)], state.range(4) != 0};
     const tovrel::TPngPalette palette = tovrel::SpritePngPalette(bitmap.Palette(), tovrel::DefaultSpriteAlpha());
     size_t size = 0;
     for (auto _ : state) {

@@ -13,6 +13,7 @@
 #include "app/uformtovrel.h"
 #include "support/game_support.h"
 #include "support/jobs_support.h"
+#include "support/one_frame_sprite.h"
 #include "support/test_support.h"
 #include "writers/defwriter.h"
 #include "writers/lodimagewriter.h"
@@ -28,15 +29,7 @@ namespace tt = tovrel::testing;
 using Strings = std::vector<std::string>;
 
 std::vector<uint8_t> Sprite(const std::string& frameName) {
-    writers::DefSprite sprite;
-    sprite.Palette = writers::TestPalette();
-    writers::DefFrame frame;
-    frame.Name = frameName;
-    frame.FullWidth = frame.Width = 4;
-    frame.FullHeight = frame.Height = 3;
-    frame.Pixels = tt::TestPicture(4, 3, 1);
-    sprite.Groups.push_back({0, {frame}});
-    return writers::WriteDef(sprite);
+    return tt::OneFrameSprite(frameName, 4, 3, tt::TestPicture(4, 3, 1));
 }
 
 std::vector<uint8_t> Image() {

@@ -10,6 +10,7 @@
 #include "common/exceptions.h"
 #include "def/kvdef.h"
 #include "support/def_pictures.h"
+#include "support/one_frame_sprite.h"
 #include "writers/defwriter.h"
 
 namespace tovrel {
@@ -181,14 +182,7 @@ void ExpectTestColours(const TLogPalette* palette) {
 // user palette only, the mask drawing the file palette; both hold the file's
 // colours (no handler changes them here).
 TEST(KvDefTest, PalettesAppearOnFirstNeed) {
-    writers::DefSprite sprite;
-    sprite.Palette = writers::TestPalette();
-    writers::DefFrame frame;
-    frame.Width = frame.FullWidth = 2;
-    frame.Height = frame.FullHeight = 1;
-    frame.Pixels = {3, 4};
-    sprite.Groups.push_back(writers::DefGroup{0, {frame}});
-    TKvDefWrapper wrapper(Array(writers::WriteDef(sprite)));
+    TKvDefWrapper wrapper(Array(testing::OneFrameSprite("", 2, 1, {3, 4})));
     EXPECT_EQ(wrapper.FilePalette(), nullptr);
     EXPECT_EQ(wrapper.UserPalette(), nullptr);
 

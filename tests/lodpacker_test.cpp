@@ -17,6 +17,7 @@
 #include "pack/lodpacker.h"
 #include "pack/packerror.h"
 #include "platform/faults.h"
+#include "support/one_frame_sprite.h"
 #include "support/process.h"
 #include "support/test_support.h"
 #include "writers/defwriter.h"
@@ -37,17 +38,7 @@ Bytes Noise(size_t size, unsigned seed) {
     return bytes;
 }
 
-Bytes SpriteBytes() {
-    writers::DefSprite sprite;
-    sprite.Palette = writers::TestPalette();
-    writers::DefFrame frame;
-    frame.Name = "f.pcx";
-    frame.FullWidth = frame.Width = 40;
-    frame.FullHeight = frame.Height = 30;
-    frame.Pixels.assign(40 * 30, 9);
-    sprite.Groups.push_back({0, {frame}});
-    return writers::WriteDef(sprite);
-}
+Bytes SpriteBytes() { return tt::OneFrameSprite("f.pcx", 40, 30, Bytes(40 * 30, 9)); }
 
 Bytes ImageBytes() {
     const auto palette = writers::TestPalette();

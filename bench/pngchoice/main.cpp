@@ -24,6 +24,7 @@
 #include "common/bitmap.h"
 #include "common/pngencoder.h"
 #include "common/spritealpha.h"
+#include "common/zlibstream.h"
 #include "def/kvdef.h"
 #include "output/spritesheet.h"
 #include "lod/lod.h"
@@ -50,50 +51,52 @@ struct Figures {
     uint64_t bytes[kSets] = {};
 };
 
-const char* CompressionName(TPngCompression c) {
-    switch (c) {
-        case TPngCompression::Stored: return "stored (level 0)";
-        case TPngCompression::Runs: return "Z_RLE";
-        case TPngCompression::Default: return "level 6 (zlib's default)";
-        case TPngCompression::Best: return "level 9";
-        case TPngCompression::HuffmanOnly: return "Z_HUFFMAN_ONLY";
-        case TPngCompression::Fast: return "level 1";
-        case TPngCompression::FastFiltered: return "level 1, Z_FILTERED";
-    }
-    return "?";
-}
+// The compressions measured: the encoder's own and, beside them, those only
+// this benchmark makes (zlib's Huffman-only and fast levels), in the order of
+// the table.
+struct NamedCompression {
+    const char* name;
+    TPngCompression compression;
+    bool slow;  // measured with the adaptive filter alone
+};
+const NamedCompression kCompressions[] = {
+    {"stored (level 0)", TPngCompression::Stored, false},
+    {"Z_RLE", TPngCompression::Runs, false},
+    {"Z_HUFFMAN_ONLY", {1, ZDeflater::Strategy::HuffmanOnly, 0}, false},
+    {"level 1", {1, ZDeflater::Strategy::Default, 1}, false},
+    {"level 1, Z_FILTERED", {1, ZDeflater::Strategy::Filtered, 1}, false},
+    {"level 6 (zlib's default)", TPngCompression::Default, true},
+    {"level 9", TPngCompression::Best, true},
+};
 
-const char* FilterName(TPngRowFilter f) {
-    switch (f) {
-        case TPngRowFilter::None: return "none";
-        case TPngRowFilter::Sub: return "Sub";
-        case TPngRowFilter::Up: return "Up";
-        case TPngRowFilter::Average: return "Average";
-        case TPngRowFilter::Paeth: return "Paeth";
-        case TPngRowFilter::Adaptive: return "adaptive";
-    }
-    return "?";
-}
+// The filters of true colour measured: the encoder's own and the fixed
+// Average and Paeth filters, which only this benchmark uses.
+struct NamedFilter {
+    const char* name;
+    TPngRowFilter filter;
+};
+const NamedFilter kFilters[] = {
+    {"none", TPngRowFilter::None},
+    {"Sub", TPngRowFilter::Sub},
+    {"Up", TPngRowFilter::Up},
+    {"Average", TPngRowFilter{1 << 3}},
+    {"Paeth", TPngRowFilter{1 << 4}},
+    {"adaptive", TPngRowFilter::Adaptive},
+};
 
 std::vector<Choice> Choices(const std::string& text) {
     std::vector<Choice> choices;
-    const TPngCompression compressions[] = {TPngCompression::Stored,      TPngCompression::Runs,
-                                            TPngCompression::HuffmanOnly, TPngCompression::Fast,
-                                            TPngCompression::FastFiltered, TPngCompression::Default,
-                                            TPngCompression::Best};
-    const TPngRowFilter filters[] = {TPngRowFilter::None, TPngRowFilter::Sub,   TPngRowFilter::Up,
-                                     TPngRowFilter::Average, TPngRowFilter::Paeth, TPngRowFilter::Adaptive};
     // The fast compressions with every filter of true colour, stored without
     // filters, levels 6 and 9 with the adaptive one; the indexed sets (never
     // filtered) once per compression.
-    for (TPngCompression c : compressions) {
-        const bool slow = c == TPngCompression::Default || c == TPngCompression::Best;
-        for (TPngRowFilter f : filters) {
-            if (c == TPngCompression::Stored && f != TPngRowFilter::None) continue;
-            if (slow && f != TPngRowFilter::Adaptive) continue;
-            const bool first = c == TPngCompression::Stored || slow || f == filters[0];
-            choices.push_back(Choice{std::string(CompressionName(c)) + ", " + FilterName(f),
-                                     TPngOptions{c, true, f, f},
+    for (const NamedCompression& c : kCompressions) {
+        const bool stored = c.compression == TPngCompression::Stored;
+        for (const NamedFilter& f : kFilters) {
+            if (stored && f.filter != TPngRowFilter::None) continue;
+            if (c.slow && f.filter != TPngRowFilter::Adaptive) continue;
+            const bool first = stored || c.slow || &f == &kFilters[0];
+            choices.push_back(Choice{std::string(c.name) + ", " + f.name,
+                                     TPngOptions{c.compression, true, f.filter, f.filter},
                                      {first, first, true, true}});
         }
     }

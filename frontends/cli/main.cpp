@@ -1,12 +1,12 @@
 // tovrel-cli: the window's start-up, entries, Start and captions without a
 // window.
 //
-//   tovrel-cli [--root DIR] [--quiet] [ENTRY], also with --format bmp|png,
-//   --sheets, --manifest, --previews and --gallery
+//   tovrel-cli [OPTIONS] [ENTRY]
 //   tovrel-cli [--root DIR] --init GAMEFOLDER
-//   tovrel-cli SUBCOMMAND ...   (list, info, pack-def, pack-image, pack-lod,
-//                                unpack-lod, extract: subcommands.h)
+//   tovrel-cli SUBCOMMAND ...   (subcommands.h)
 //   tovrel-cli --help | --version
+//
+// The options and subcommands are those of the table in commandtable.cpp.
 //
 // Without ENTRY it lists the drop-down entries ("INDEX<TAB>TEXT") and then the
 // caption; with ENTRY (an index or an entry's exact text) it chooses that entry,
@@ -25,6 +25,7 @@
 #include "common/kvsysutils.h"
 #include "output/outputformat.h"
 #include "clifrontend.h"
+#include "commandtable.h"
 #include "exitstatus.h"
 #include "subcommands.h"
 #include "platform/files.h"
@@ -33,57 +34,11 @@
 namespace {
 
 using tovrel::cli::CliFrontEnd;
+using tovrel::cli::JobArguments;
 using tovrel::cli::kExitConfig;
 using tovrel::cli::kExitFailed;
 using tovrel::cli::kExitOk;
 using tovrel::cli::kExitUsage;
-
-constexpr const char* kUsageHead =
-    "Usage: tovrel-cli [--root DIR] [--quiet] [--strict] [ENTRY]\n"
-    "       tovrel-cli [--root DIR] --init GAMEFOLDER\n";
-constexpr const char* kUsage =
-    "       tovrel-cli --help | --version\n"
-    "\n"
-    "Reads Tovrel.ini from the current folder, like the Tovrel window.\n"
-    "Without ENTRY: lists the entries of the drop-down list (INDEX<TAB>TEXT),\n"
-    "then the caption. With ENTRY (an entry's index or its exact text): runs\n"
-    "that entry's job as Start would, then prints the caption.\n"
-    "\n"
-    "  --root DIR  output root and base of the lists folder, instead of the\n"
-    "              program's folder\n"
-    "  --quiet     errors only: no progress line, warnings or notes\n"
-    "  --strict    every warning is an error: exit status 1 when any was given\n"
-    "  --format bmp|png  the files written, instead of Tovrel.ini's format\n"
-    "  --sheets    a sprite sheet (PNG and JSON) beside each sprite's frames\n"
-    "  --manifest  a sprite.json in each sprite's folder, for pack-def\n"
-    "  --previews  an animated PNG of each group beside each sprite's frames\n"
-    "  --gallery   a gallery page, index.html, in the output root\n"
-    "  --init GAMEFOLDER  writes Tovrel.ini into the current folder for that\n"
-    "              game folder, and the lists folder and object lists it names\n"
-    "              when missing; never replaces a Tovrel.ini\n"
-    "\n"
-    "Exit status: 0 done, 1 an error caption, an error box or outputs not\n"
-    "written, 2 a usage error, 3 the configuration error. --init: 0 written,\n"
-    "1 a file or folder could not be written, 2 nothing written (a Tovrel.ini\n"
-    "is there already, or no game folder, data folder or archive).\n"
-    "\n"
-    "A subcommand is the first word only: tovrel-cli SUBCOMMAND --help tells\n"
-    "more. An entry named like a subcommand is reached with -- before it.\n";
-
-struct Arguments {
-    std::optional<std::string> root;
-    std::optional<std::string> entry;
-    std::optional<std::string> init;  // the game folder of --init
-    std::optional<tovrel::OutputFormat> format;
-    bool sheets = false;
-    bool manifest = false;
-    bool previews = false;
-    bool gallery = false;
-    bool quiet = false;
-    bool strict = false;
-    bool help = false;
-    bool version = false;
-};
 
 // The usage error, the lines that explain it, and where to read more.
 int UsageError(const std::string& message, const std::vector<std::string>& explanation = {}) {
@@ -99,60 +54,35 @@ struct UsageProblem {
     std::vector<std::string> explanation;
 };
 
-// The words as one line, one blank between them.
-std::string Joined(const std::vector<std::string>& words) {
-    std::string line;
-    for (const std::string& w : words) line += (line.empty() ? "" : " ") + w;
-    return line;
+// The option a word gives, and whether its value follows "=" in the word.
+const tovrel::cli::JobOption* FindOption(const std::string& word, bool& valueInWord) {
+    for (const tovrel::cli::JobOption& option : tovrel::cli::JobOptions()) {
+        valueInWord = option.TakesValue() && word.starts_with(option.name + "=");
+        if (word == option.name || valueInWord) return &option;
+    }
+    return nullptr;
 }
 
-// Fills args; returns the usage error, an empty message when all is well.
-UsageProblem Parse(const std::vector<std::string>& words, Arguments& args) {
+// Fills args from the table of options; returns the usage error, an empty
+// message when all is well.
+UsageProblem Parse(const std::vector<std::string>& words, JobArguments& args) {
     std::vector<std::string> loose;  // the words that are no option nor an option's value
     size_t looseBeforeInit = 0;      // how many of them came before --init
     bool optionsEnded = false;
     for (size_t i = 0; i < words.size(); ++i) {
         const std::string& w = words[i];
+        bool valueInWord = false;
+        const tovrel::cli::JobOption* option = optionsEnded ? nullptr : FindOption(w, valueInWord);
         if (!optionsEnded && w == "--") {
             optionsEnded = true;
-        } else if (!optionsEnded && w == "--help") {
-            args.help = true;
-        } else if (!optionsEnded && w == "--version") {
-            args.version = true;
-        } else if (!optionsEnded && w == "--quiet") {
-            args.quiet = true;
-        } else if (!optionsEnded && w == "--strict") {
-            args.strict = true;
-        } else if (!optionsEnded && (w == "--root" || w.starts_with("--root="))) {
-            std::string value;
-            if (w == "--root") {
-                if (i + 1 == words.size()) return {"option '--root' needs a folder", {}};
-                value = words[++i];
-            } else {
-                value = w.substr(7);
-            }
-            if (value.empty()) return {"option '--root' needs a folder", {}};
-            args.root = value;
-        } else if (!optionsEnded && (w == "--format" || w.starts_with("--format="))) {
-            if (w == "--format" && i + 1 == words.size())
-                return {"option '--format' needs " + tovrel::OutputFormatChoices(), {}};
-            const std::string value = w == "--format" ? words[++i] : w.substr(9);
-            args.format = tovrel::ParseOutputFormat(value, tovrel::LetterCase::Exact);
-            if (!args.format)
-                return {"option '--format' needs " + tovrel::OutputFormatChoices() + ", not '" + value + "'", {}};
-        } else if (!optionsEnded && w == "--sheets") {
-            args.sheets = true;
-        } else if (!optionsEnded && w == "--manifest") {
-            args.manifest = true;
-        } else if (!optionsEnded && w == "--previews") {
-            args.previews = true;
-        } else if (!optionsEnded && w == "--gallery") {
-            args.gallery = true;
-        } else if (!optionsEnded && (w == "--init" || w.starts_with("--init="))) {
-            if (w == "--init" && i + 1 == words.size()) return {"option '--init' needs a game folder", {}};
-            args.init = w == "--init" ? words[++i] : w.substr(7);
-            if (args.init->empty()) return {"option '--init' needs a game folder", {}};
-            looseBeforeInit = loose.size();
+        } else if (option && !option->TakesValue()) {
+            args.*option->flag = true;
+        } else if (option) {
+            if (!valueInWord && i + 1 == words.size())
+                return {"option '" + option->name + "' needs " + option->needs(), {}};
+            const std::string value = valueInWord ? w.substr(option->name.size() + 1) : words[++i];
+            if (std::string problem = option->take(args, value); !problem.empty()) return {problem, {}};
+            if (option->restMayFollow) looseBeforeInit = loose.size();
         } else if (!optionsEnded && w.size() > 1 && w[0] == '-') {
             return {"unknown option '" + w + "'", {}};
         } else {
@@ -168,7 +98,7 @@ UsageProblem Parse(const std::vector<std::string>& words, Arguments& args) {
         const std::vector<std::string> after(loose.begin() + static_cast<std::ptrdiff_t>(looseBeforeInit),
                                              loose.end());
         if (after.empty()) return {"option '--init' takes no entry", {}};
-        const std::string folder = *args.init + " " + Joined(after);
+        const std::string folder = *args.init + " " + tovrel::cli::Joined(after);
         return {"option '--init' takes no entry",
                 {"the game folder seems to hold blanks, so it must be written in double quotes: --init \"" + folder +
                  "\""}};
@@ -193,7 +123,7 @@ std::optional<size_t> FindEntry(const std::vector<std::string>& entries, const s
 // itself, or the current folder for an installed program (DefaultOutputRoot).
 // Empty, with the OS error saying why, when the root given cannot be made
 // absolute (the current folder is gone, or its path is too long).
-std::string ProgramFileName(const Arguments& args) {
+std::string ProgramFileName(const JobArguments& args) {
     if (!args.root) return tovrel::DefaultOutputRoot(tovrel::platform::ProgramFileName()).ProgramFileName;
     std::string root = tovrel::platform::FullPath(*args.root);
     if (root.empty()) return root;
@@ -202,7 +132,7 @@ std::string ProgramFileName(const Arguments& args) {
 }
 
 // The usage error of a root that cannot be made absolute.
-int UnresolvedRoot(const Arguments& args) {
+int UnresolvedRoot(const JobArguments& args) {
     const std::string why = tovrel::platform::OSErrorText(tovrel::platform::LastOSError());
     return UsageError("the output root '" + *args.root + "' cannot be made a full path (" + why +
                       "): the current folder is gone or its path is too long; give --root a full path");
@@ -221,14 +151,14 @@ int ExitStatus(tovrel::RunOutcome outcome) {
 }
 
 // With --strict a run that gave warnings fails, and says why.
-int StrictStatus(const Arguments& args, const CliFrontEnd& frontEnd, int status) {
+int StrictStatus(const JobArguments& args, const CliFrontEnd& frontEnd, int status) {
     if (!args.strict || status != kExitOk || frontEnd.WarningCount() == 0) return status;
     std::cerr << "tovrel-cli: --strict: " << frontEnd.WarningCount()
               << (frontEnd.WarningCount() == 1 ? " warning makes" : " warnings make") << " this run fail\n";
     return kExitFailed;
 }
 
-int Run(const Arguments& args) {
+int Run(const JobArguments& args) {
     const std::string programFileName = ProgramFileName(args);
     if (programFileName.empty() && args.root) return UnresolvedRoot(args);
     CliFrontEnd frontEnd(std::cerr, tovrel::platform::StandardErrorIsTerminal(), args.quiet);
@@ -271,7 +201,7 @@ int Run(const Arguments& args) {
 }
 
 // --init: what was done on standard output, notes and the problem on standard error.
-int RunInit(const Arguments& args) {
+int RunInit(const JobArguments& args) {
     const std::string programFileName = ProgramFileName(args);
     if (programFileName.empty() && args.root) return UnresolvedRoot(args);
     const tovrel::InitResult result = tovrel::InitConfiguration(*args.init, programFileName);
@@ -312,11 +242,11 @@ int main(int argc, char** argv) {
     tovrel::platform::UseBinaryStandardOutput();
     if (argc > 1 && tovrel::cli::IsSubcommand(argv[1]))
         return tovrel::cli::RunSubcommand(std::vector<std::string>(argv + 1, argv + argc));
-    Arguments args;
+    JobArguments args;
     const UsageProblem problem = Parse(std::vector<std::string>(argv + 1, argv + argc), args);
     if (!problem.message.empty()) return UsageError(problem.message, problem.explanation);
     if (args.help) {
-        std::cout << kUsageHead << tovrel::cli::SubcommandUsage() << kUsage;
+        std::cout << tovrel::cli::HelpText();
         return kExitOk;
     }
     if (args.version) {

@@ -1,10 +1,7 @@
 #include "subcommands.h"
 
-#include <functional>
+#include <algorithm>
 #include <iostream>
-#include <limits>
-#include <map>
-#include <set>
 
 #include "clifrontend.h"
 #include "common/exceptions.h"
@@ -20,35 +17,7 @@
 namespace tovrel::cli {
 namespace {
 
-// What a subcommand's run returns for a usage error its parser cannot see.
-constexpr int kWordsDoNotGoTogether = -1;
-constexpr int kNoSuchEncoding = -2;
-
-// The words of one subcommand's command line, sorted out.
-struct Parsed {
-    std::set<std::string> flags;                            // options without a value that were given
-    std::map<std::string, std::vector<std::string>> values;  // options with a value, each time given
-    std::vector<std::string> operands;                       // the other words, in order
-
-    bool Has(const std::string& flag) const { return flags.contains(flag); }
-    const std::vector<std::string>& All(const std::string& option) const {
-        static const std::vector<std::string> none;
-        const auto found = values.find(option);
-        return found == values.end() ? none : found->second;
-    }
-};
-
-struct Subcommand {
-    std::string name;
-    std::string usage;                  // after "tovrel-cli NAME "
-    std::vector<std::string> flags;     // options without a value
-    std::vector<std::string> valued;    // options that take a value (may repeat)
-    size_t minOperands;
-    size_t maxOperands;
-    std::function<int(const Parsed&)> run;
-};
-
-void Note(const Parsed& args, const std::string& line) {
+void Note(const ParsedWords& args, const std::string& line) {
     if (!args.Has("--quiet")) std::cerr << "tovrel-cli: note: " << Visible(line) << '\n';
 }
 
@@ -57,6 +26,8 @@ int Failed(const std::string& message) {
     return kExitFailed;
 }
 
+bool Valued(const SubcommandOption* option) { return option && option->takesValue; }
+
 int Usage(const Subcommand& command, const std::string& message) {
     std::cerr << "tovrel-cli: " << command.name << ": " << Visible(message) << '\n';
     std::cerr << "Usage: tovrel-cli " << command.name << ' ' << command.usage << '\n';
@@ -64,8 +35,7 @@ int Usage(const Subcommand& command, const std::string& message) {
     return kExitUsage;
 }
 
-// ------------------------------------------------------------ pack-lod
-
+// The notes of pack-lod, unpack-lod and extract.
 std::string PackSummary(const std::string& archive, const TLodPackResult& r) {
     std::string line = "wrote \"" + PathForMessage(archive) + "\": " + std::to_string(r.Entries) + " entries, " +
                        std::to_string(r.Bytes) + " bytes (" + std::to_string(r.Compressed) + " compressed, " +
@@ -75,7 +45,16 @@ std::string PackSummary(const std::string& archive, const TLodPackResult& r) {
     return line + ")";
 }
 
-int PackLod(const Parsed& args) {
+std::string UnpackSummary(const std::string& folder, const TUnpackResult& r) {
+    return "wrote " + std::to_string(r.Files) + (r.Files == 1 ? " file" : " files") + " of " +
+           std::to_string(r.Bytes) + " bytes into \"" + PathForMessage(folder.empty() ? "." : folder) + "\"";
+}
+
+}  // namespace
+
+// ------------------------------------------------------------ pack-lod
+
+int PackLodCommand(const ParsedWords& args) {
     TLodPackOptions options;
     options.Store = args.Has("--store");
     const std::vector<std::string>& update = args.All("--update");
@@ -96,14 +75,14 @@ int PackLod(const Parsed& args) {
 
 // ------------------------------------------------------------ list, info
 
-int List(const Parsed& args) {
+int ListCommand(const ParsedWords& args) {
     const std::string& archive = args.operands[0];
     const std::vector<TArchiveListing> listing = ListArchive(archive);
     std::cout << (args.Has("--json") ? ListingJson(archive, listing) : ListingText(listing));
     return kExitOk;
 }
 
-int Info(const Parsed& args) {
+int InfoCommand(const ParsedWords& args) {
     const bool json = args.Has("--json");
     std::cout << (args.operands.size() == 1 ? FileInfo(args.operands[0], json)
                                             : EntryInfo(args.operands[0], args.operands[1], json));
@@ -112,18 +91,13 @@ int Info(const Parsed& args) {
 
 // ------------------------------------------------------------ unpack-lod, extract
 
-std::string UnpackSummary(const std::string& folder, const TUnpackResult& r) {
-    return "wrote " + std::to_string(r.Files) + (r.Files == 1 ? " file" : " files") + " of " +
-           std::to_string(r.Bytes) + " bytes into \"" + PathForMessage(folder.empty() ? "." : folder) + "\"";
-}
-
-int UnpackLodCommand(const Parsed& args) {
+int UnpackLodCommand(const ParsedWords& args) {
     const TUnpackResult r = UnpackLod(args.operands[0], args.operands[1], TUnpackOptions{args.Has("--force")});
     Note(args, UnpackSummary(args.operands[1], r));
     return kExitOk;
 }
 
-int ExtractCommand(const Parsed& args) {
+int ExtractCommand(const ParsedWords& args) {
     const std::vector<std::string>& to = args.All("--to");
     if (to.size() > 1) return kWordsDoNotGoTogether;
     const std::string folder = to.empty() ? std::string() : to[0];
@@ -135,7 +109,7 @@ int ExtractCommand(const Parsed& args) {
 
 // ------------------------------------------------------------ pack-image
 
-int PackImageCommand(const Parsed& args) {
+int PackImageCommand(const ParsedWords& args) {
     const TImagePackResult r = PackImage(args.operands[0], args.operands[1]);
     Note(args, "wrote \"" + PathForMessage(args.operands[1]) + "\": an image of " + std::to_string(r.Width) + " x " +
                    std::to_string(r.Height) + " pixels, " + std::to_string(r.Bits) + " bits");
@@ -144,15 +118,16 @@ int PackImageCommand(const Parsed& args) {
 
 // ------------------------------------------------------------ pack-def
 
-int PackDefCommand(const Parsed& args) {
+int PackDefCommand(const ParsedWords& args) {
     TDefPackOptions options;
     options.Nearest = args.Has("--nearest");
     options.AnySize = args.Has("--any-size");
     const std::vector<std::string>& encoding = args.All("--encoding");
     if (!encoding.empty()) {
         const std::string& value = encoding.back();
-        if (value.size() != 1 || value[0] < '0' || value[0] > '3') return kNoSuchEncoding;
-        options.Encoding = value[0] - '0';
+        const std::vector<std::string>& encodings = args.command->Option("--encoding")->words;
+        if (std::find(encodings.begin(), encodings.end(), value) == encodings.end()) return kNoSuchEncoding;
+        options.Encoding = std::stoi(value);
     }
     const TDefPackResult r = PackDef(args.operands[0], args.operands[1], options);
     for (const std::string& note : r.Notes) Note(args, note);
@@ -169,53 +144,12 @@ int PackDefCommand(const Parsed& args) {
     return kExitOk;
 }
 
-const std::vector<Subcommand>& Subcommands() {
-    static const std::vector<Subcommand> table = {
-        {"list", "[--json] ARCHIVE", {"--json"}, {}, 1, 1, List},
-        {"info", "[--json] ARCHIVE ENTRY\n       tovrel-cli info [--json] FILE", {"--json"}, {}, 1, 2, Info},
-        {"pack-def", "[--encoding N] [--nearest] [--any-size] SOURCE OUT.def", {"--nearest", "--any-size", "--quiet"},
-         {"--encoding"}, 2, 2, PackDefCommand},
-        {"pack-image", "SOURCE OUT", {"--quiet"}, {}, 2, 2, PackImageCommand},
-        {"pack-lod",
-         "[--store] FOLDER OUT.lod\n"
-         "       tovrel-cli pack-lod [--store] --update ARCHIVE [--add FILE]... [--replace FILE]... [--remove NAME]...",
-         {"--store", "--quiet"},
-         {"--update", "--add", "--replace", "--remove"},
-         0,
-         2,
-         PackLod},
-        {"unpack-lod", "[--force] ARCHIVE FOLDER", {"--force", "--quiet"}, {}, 2, 2, UnpackLodCommand},
-        {"extract", "[--force] [--to FOLDER] ARCHIVE NAME...", {"--force", "--quiet"}, {"--to"}, 2,
-         std::numeric_limits<size_t>::max(), ExtractCommand},
-    };
-    return table;
-}
-
-const Subcommand* Find(const std::string& word) {
-    for (const Subcommand& command : Subcommands())
-        if (command.name == word) return &command;
-    return nullptr;
-}
-
-bool Contains(const std::vector<std::string>& list, const std::string& word) {
-    for (const std::string& w : list)
-        if (w == word) return true;
-    return false;
-}
-
-}  // namespace
-
-bool IsSubcommand(const std::string& word) { return Find(word) != nullptr; }
-
-std::string SubcommandUsage() {
-    std::string text;
-    for (const Subcommand& command : Subcommands()) text += "       tovrel-cli " + command.name + ' ' + command.usage + '\n';
-    return text;
-}
+bool IsSubcommand(const std::string& word) { return FindSubcommand(word) != nullptr; }
 
 int RunSubcommand(const std::vector<std::string>& words) {
-    const Subcommand& command = *Find(words.at(0));
-    Parsed args;
+    const Subcommand& command = *FindSubcommand(words.at(0));
+    ParsedWords args;
+    args.command = &command;
     bool optionsEnded = false;
     for (size_t i = 1; i < words.size(); ++i) {
         const std::string& w = words[i];
@@ -226,11 +160,12 @@ int RunSubcommand(const std::vector<std::string>& words) {
         } else if (w == "--help") {
             std::cout << "Usage: tovrel-cli " << command.name << ' ' << command.usage << '\n';
             return kExitOk;
-        } else if (Contains(command.flags, w)) {
+        } else if (const SubcommandOption* flag = command.Option(w); flag && !flag->takesValue) {
             args.flags.insert(w);
-        } else if (const size_t eq = w.find('='); eq != std::string::npos && Contains(command.valued, w.substr(0, eq))) {
+        } else if (const size_t eq = w.find('=');
+                   eq != std::string::npos && Valued(command.Option(w.substr(0, eq)))) {
             args.values[w.substr(0, eq)].push_back(w.substr(eq + 1));
-        } else if (Contains(command.valued, w)) {
+        } else if (Valued(command.Option(w))) {
             if (i + 1 == words.size()) return Usage(command, "option '" + w + "' needs a value");
             args.values[w].push_back(words[++i]);
         } else {
@@ -241,7 +176,8 @@ int RunSubcommand(const std::vector<std::string>& words) {
     if (args.operands.size() > command.maxOperands) return Usage(command, "too many arguments");
     try {
         const int status = command.run(args);
-        if (status == kNoSuchEncoding) return Usage(command, "option '--encoding' needs 0, 1, 2 or 3");
+        if (status == kNoSuchEncoding)
+            return Usage(command, "option '--encoding' needs " + OneOf(command.Option("--encoding")->words));
         if (status == kWordsDoNotGoTogether) return Usage(command, "these arguments do not go together");
         return status;
     } catch (...) {

@@ -1,23 +1,16 @@
-// tovrel-cli's subcommands, the way back and inspection for scripts:
-//
-//   tovrel-cli list [--json] ARCHIVE
-//   tovrel-cli info [--json] ARCHIVE ENTRY
-//   tovrel-cli info [--json] FILE
-//   tovrel-cli pack-def [--encoding N] [--nearest] [--any-size] SOURCE OUT.def
-//   tovrel-cli pack-image SOURCE OUT
-//   tovrel-cli pack-lod [--store] FOLDER OUT.lod
-//   tovrel-cli pack-lod [--store] --update ARCHIVE [--add FILE]... [--replace FILE]... [--remove NAME]...
-//   tovrel-cli unpack-lod [--force] ARCHIVE FOLDER
-//   tovrel-cli extract [--force] [--to FOLDER] ARCHIVE NAME...
+// tovrel-cli's subcommands, the way back and inspection for scripts: list,
+// info, pack-def, pack-image, pack-lod, unpack-lod and extract, whose words
+// the table in commandtable.cpp gives.
 //
 // A subcommand is the first word of the command line and nothing else: an
 // entry of the jobs is never taken for one, and an entry that has a
 // subcommand's name is reached with any option or "--" before it.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <vector>
+
+#include "commandtable.h"
 
 namespace tovrel::cli {
 
@@ -28,7 +21,17 @@ bool IsSubcommand(const std::string& word);
 // status (0 done, 1 failed, 2 a usage error).
 int RunSubcommand(const std::vector<std::string>& words);
 
-// The usage lines of the subcommands, for --help.
-std::string SubcommandUsage();
+// What each subcommand does with its words, sorted out as its row of the
+// table (commandtable.cpp) allows; the status, or one of the usage errors
+// below that the words' count and kinds alone do not show.
+inline constexpr int kWordsDoNotGoTogether = -1;
+inline constexpr int kNoSuchEncoding = -2;
+int ListCommand(const ParsedWords& args);
+int InfoCommand(const ParsedWords& args);
+int PackDefCommand(const ParsedWords& args);
+int PackImageCommand(const ParsedWords& args);
+int PackLodCommand(const ParsedWords& args);
+int UnpackLodCommand(const ParsedWords& args);
+int ExtractCommand(const ParsedWords& args);
 
 }  // namespace tovrel::cli

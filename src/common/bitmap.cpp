@@ -5,6 +5,7 @@
 #include <new>
 #include <utility>
 
+#include "common/bytewriter.h"
 #include "common/exceptions.h"
 #include "common/filebytes.h"
 #include "platform/files.h"
@@ -53,15 +54,6 @@ TDibDescription DescriptionOf(TPixelFormat format, const TDibDescription& custom
 // Bytes of one row: whole 32-bit words.
 int64_t StrideFor(int32_t width, int bitsPerPixel) {
     return (static_cast<int64_t>(width) * bitsPerPixel + 31) / 32 * 4;
-}
-
-void Put16(uint8_t* p, uint16_t v) {
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-}
-
-void Put32(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
 }  // namespace
@@ -198,25 +190,25 @@ size_t TBitmap::EncodeBmpHeader(uint8_t* p) const {
     // File header.
     p[0] = 'B';
     p[1] = 'M';
-    Put32(p + 2, static_cast<uint32_t>(fileSize));
-    Put32(p + 10, static_cast<uint32_t>(pixelOffset));
+    PutI32(p + 2, static_cast<uint32_t>(fileSize));
+    PutI32(p + 10, static_cast<uint32_t>(pixelOffset));
 
     // Information header: positive height, so the rows run bottom-up as they lie in memory.
     uint8_t* info = p + kFileHeaderSize;
-    Put32(info + 0, kInfoHeaderSize);
-    Put32(info + 4, static_cast<uint32_t>(width_));
-    Put32(info + 8, static_cast<uint32_t>(height_));
-    Put16(info + 12, 1);
-    Put16(info + 14, d.BitCount);
-    Put32(info + 16, d.Compression);
-    Put32(info + 20, static_cast<uint32_t>(imageSize));
-    Put32(info + 32, static_cast<uint32_t>(tableEntries));  // colours used; resolution and important colours stay 0
+    PutI32(info + 0, kInfoHeaderSize);
+    PutI32(info + 4, static_cast<uint32_t>(width_));
+    PutI32(info + 8, static_cast<uint32_t>(height_));
+    PutU16(info + 12, 1);
+    PutU16(info + 14, d.BitCount);
+    PutI32(info + 16, d.Compression);
+    PutI32(info + 20, static_cast<uint32_t>(imageSize));
+    PutI32(info + 32, static_cast<uint32_t>(tableEntries));  // colours used; resolution and important colours stay 0
 
     uint8_t* next = info + kInfoHeaderSize;
     if (masks) {
-        Put32(next + 0, d.RedMask);
-        Put32(next + 4, d.GreenMask);
-        Put32(next + 8, d.BlueMask);
+        PutI32(next + 0, d.RedMask);
+        PutI32(next + 4, d.GreenMask);
+        PutI32(next + 8, d.BlueMask);
         next += kMasksSize;
     }
 

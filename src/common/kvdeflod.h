@@ -1,5 +1,6 @@
-// Palettes from a table of 256 red-green-blue triplets: the logical palette
-// record and the OS palette made from it.
+// kvdeflod: the palettes of sprites and images. From a table of 256
+// red-green-blue triplets, the logical palette record and the OS palette made
+// from it.
 #pragma once
 
 #include <cstdint>

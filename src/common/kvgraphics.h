@@ -1,5 +1,5 @@
-// Raster helpers: copying a block of raw pixels into a rectangle of a bitmap,
-// and the pixel format a bitmap really has.
+// kvgraphics: raster helpers for bitmaps. A block of raw pixels copied into a
+// rectangle of a bitmap, and the pixel format a bitmap really has.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,7 @@
-// File output and OS errors: folders created on the way, buffers written
-// whole, failed OS calls turned into EOSError.
+// kvsysutils: files, folders and OS errors. The folder and file-name parts of
+// a path and its full form for messages; folders created with every missing
+// one above them; read-only files made replaceable; buffers written whole to
+// files; failed OS calls turned into EOSError.
 #pragma once
 
 #include <cstdint>

@@ -24,6 +24,15 @@ constexpr uint8_t kColourRgba = 6;
 
 // Filter types of a row's first byte.
 enum Filter : uint8_t { kNone = 0, kSub = 1, kUp = 2, kAverage = 3, kPaeth = 4 };
+// Every type as TPngRowFilter's set.
+constexpr uint8_t kAllFilters = 0x1F;
+
+// The one type of a set of one.
+Filter TypeOf(uint8_t types) {
+    for (Filter f : {kSub, kUp, kAverage, kPaeth})
+        if (types == (1u << f)) return f;
+    return kNone;
+}
 
 int Channels(TPngKind kind) {
     switch (kind) {
@@ -90,31 +99,6 @@ void WritePalette(std::vector<uint8_t>& out, const TPngPalette& palette) {
     EndChunk(out, alpha);
 }
 
-constexpr int kRunsWholeLevel = 2;
-
-struct ZlibSettings {
-    int level;
-    ZDeflater::Strategy strategy;
-    int wholeLevel;  // libdeflate's, for pictures compressed whole; 0: zlib alone
-};
-
-ZlibSettings SettingsOf(TPngCompression compression) {
-    using S = ZDeflater::Strategy;
-    switch (compression) {
-        case TPngCompression::Stored: return {0, S::Default, 0};
-        // zlib: the level only has to be above 0. libdeflate: measured on
-        // the realistic installation's frames and sheets (BENCHMARKS.md),
-        // level 2 takes Z_RLE's time for a third less.
-        case TPngCompression::Runs: return {1, S::Rle, kRunsWholeLevel};
-        case TPngCompression::Default: return {6, S::Default, 6};
-        case TPngCompression::Best: return {9, S::Default, 9};
-        case TPngCompression::HuffmanOnly: return {1, S::HuffmanOnly, 0};
-        case TPngCompression::Fast: return {1, S::Default, 1};
-        case TPngCompression::FastFiltered: return {1, S::Filtered, 1};
-    }
-    return {6, S::Default, 6};
-}
-
 uint8_t Paeth(uint8_t a, uint8_t b, uint8_t c) {
     const int p = a + b - c;
     const int pa = std::abs(p - a);
@@ -157,18 +141,6 @@ uint64_t Cost(const uint8_t* bytes, size_t n) {
     return sum;
 }
 
-Filter FixedFilter(TPngRowFilter filter) {
-    switch (filter) {
-        case TPngRowFilter::Sub: return kSub;
-        case TPngRowFilter::Up: return kUp;
-        case TPngRowFilter::Average: return kAverage;
-        case TPngRowFilter::Paeth: return kPaeth;
-        case TPngRowFilter::None:
-        case TPngRowFilter::Adaptive: break;
-    }
-    return kNone;
-}
-
 // The span must hold every row of the given size.
 void CheckSpan(std::span<const uint8_t> rows, int32_t width, int32_t height, int64_t stride, TPngKind kind) {
     if (width < 1 || height < 1) RaiseInvalid();
@@ -191,9 +163,7 @@ std::vector<uint8_t> Copy(std::span<const uint8_t> bytes) {
 
 struct TPngEncoder::State {
     explicit State(const TPngOptions& o)
-        : options(o),
-          deflater(SettingsOf(o.Compression).level, SettingsOf(o.Compression).strategy, o.Threads,
-                   SettingsOf(o.Compression).wholeLevel) {}
+        : options(o), deflater(o.Compression.Level, o.Compression.Strategy, o.Threads, o.Compression.WholeLevel) {}
 
     TPngOptions options;
     ZSegmentDeflater deflater;     // reset per picture
@@ -212,8 +182,9 @@ struct TPngEncoder::State {
     int32_t rows = 0;
     size_t rowBytes = 0;
     size_t bpp = 1;
-    bool filtered = false;
-    TPngRowFilter filter = TPngRowFilter::None;
+    bool filtered = false;  // whether the row above is kept for the filters
+    uint8_t filterTypes = 1;  // the filter types the rows are filtered with (TPngRowFilter)
+    bool adaptive = false;    // more than one of them: each row's chosen
     size_t idat = 0;  // where the IDAT chunk starts in out
     std::vector<uint8_t>* target = &out;  // where the deflated rows go
 
@@ -236,17 +207,19 @@ void TPngEncoder::State::Prepare(TPngKind k, int32_t width, int32_t h, std::vect
     rows = 0;
     rowBytes = static_cast<size_t>(n);
     bpp = static_cast<size_t>(channels);
-    filter = k == TPngKind::Indexed || !options.FilterTrueColour ? TPngRowFilter::None
-             : k == TPngKind::Rgba                                 ? options.RgbaFilter
-                                                                   : options.RgbFilter;
-    filtered = filter != TPngRowFilter::None;
+    const TPngRowFilter filter = k == TPngKind::Indexed || !options.FilterTrueColour ? TPngRowFilter::None
+                                 : k == TPngKind::Rgba                                 ? options.RgbaFilter
+                                                                                       : options.RgbFilter;
+    filterTypes = (filter.Types & kAllFilters) == 0 ? TPngRowFilter::None.Types : filter.Types & kAllFilters;
+    adaptive = (filterTypes & (filterTypes - 1)) != 0;
+    filtered = filterTypes != TPngRowFilter::None.Types;
     target = &to;
     deflater.Reset();
     try {
         if (k == TPngKind::RgbFromBgr && rgb.size() < rowBytes) rgb.resize(rowBytes);
         if (lent.size() < rowBytes) lent.resize(rowBytes);
         if (filtered) previous.assign(rowBytes, 0);
-        if (filter == TPngRowFilter::Adaptive) {
+        if (adaptive) {
             candidate.resize(rowBytes);
             best.resize(rowBytes);
         }
@@ -296,10 +269,11 @@ void TPngEncoder::State::AddRow(const uint8_t* row) {
         }
     }
     uint8_t* at = fits ? deflater.Room(n + 1, *target).data() : wide.data();
-    if (filter == TPngRowFilter::Adaptive) {
+    if (adaptive) {
         Filter chosen = kNone;
         uint64_t lowest = std::numeric_limits<uint64_t>::max();
         for (Filter f : {kNone, kSub, kUp, kAverage, kPaeth}) {
+            if ((filterTypes & (1u << f)) == 0) continue;
             FilterRow(f, row, previous.data(), n, bpp, candidate.data());
             const uint64_t cost = Cost(candidate.data(), n);
             if (cost < lowest) {
@@ -311,7 +285,7 @@ void TPngEncoder::State::AddRow(const uint8_t* row) {
         at[0] = chosen;
         std::memcpy(at + 1, best.data(), n);
     } else {
-        const Filter f = FixedFilter(filter);
+        const Filter f = TypeOf(filterTypes);
         at[0] = f;
         FilterRow(f, row, previous.data(), n, bpp, at + 1);
     }

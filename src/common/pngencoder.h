@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "common/bitmap.h"
+#include "common/zlibstream.h"
 #include "platform/palette.h"
 
 namespace tovrel {
@@ -40,29 +41,55 @@ struct TPngPalette {
 // palette's colours, or for no palette the even grey ramp the BMP writes.
 TPngPalette OpaquePngPalette(const PaletteObject* palette);
 
-// How deflate works on the rows. bench/pngchoice (tovrel-pngchoice) measures
-// each choice on the realistic benchmark installation against writing the
-// BMP files of the same pictures, in the same run; BENCHMARKS.md has its table.
-enum class TPngCompression {
-    Stored,        // no compression (zlib level 0): fastest, files as large as the BMP
-    Runs,          // runs of equal bytes only (zlib's Z_RLE strategy)
-    Default,       // zlib's level 6
-    Best,          // zlib's level 9
-    HuffmanOnly,   // no matches at all, Huffman codes only (Z_HUFFMAN_ONLY)
-    Fast,          // zlib's level 1
-    FastFiltered,  // zlib's level 1 with Z_FILTERED (short matches given up)
+// How deflate works on the rows: zlib's level (0 stores) and strategy, and
+// the level of libdeflate for a picture small enough to be compressed whole
+// (0: zlib does all; see ZSegmentDeflater). The named ones are those the
+// program makes and its tests check; bench/pngchoice (tovrel-pngchoice)
+// measures these and more of its own on the realistic benchmark installation
+// against writing the BMP files of the same pictures, in the same run
+// (BENCHMARKS.md has its table).
+struct TPngCompression {
+    int Level = 1;  // a compression made without values is Runs
+    ZDeflater::Strategy Strategy = ZDeflater::Strategy::Rle;
+    int WholeLevel = 2;
+
+    static const TPngCompression Stored;   // no compression (zlib level 0): files as large as the BMP
+    static const TPngCompression Runs;     // runs of equal bytes only (Z_RLE): the jobs'
+    static const TPngCompression Default;  // zlib's level 6
+    static const TPngCompression Best;     // zlib's level 9: the icon's, made once at build time
+
+    friend bool operator==(const TPngCompression&, const TPngCompression&) = default;
 };
 
+inline constexpr TPngCompression TPngCompression::Stored{0, ZDeflater::Strategy::Default, 0};
+// zlib: the level only has to be above 0. libdeflate: measured on the
+// realistic installation's frames and sheets (BENCHMARKS.md), level 2 takes
+// Z_RLE's time for a third less.
+inline constexpr TPngCompression TPngCompression::Runs{1, ZDeflater::Strategy::Rle, 2};
+inline constexpr TPngCompression TPngCompression::Default{6, ZDeflater::Strategy::Default, 6};
+inline constexpr TPngCompression TPngCompression::Best{9, ZDeflater::Strategy::Default, 9};
+
 // The filter of each true-colour row (an indexed row is always unfiltered:
-// index differences say nothing).
-enum class TPngRowFilter {
-    None,
-    Sub,
-    Up,
-    Average,
-    Paeth,
-    Adaptive,  // per row the one of the five with the smallest sum of absolute differences
+// index differences say nothing), as the set of PNG filter types it is
+// chosen from: bit t stands for type t (0 None, 1 Sub, 2 Up, 3 Average,
+// 4 Paeth). One type: every row takes it; several: per row the one of them
+// with the smallest sum of absolute differences, the lowest type on a tie.
+// No type at all is None.
+struct TPngRowFilter {
+    uint8_t Types = 1;  // a filter made without a value is None
+
+    static const TPngRowFilter None;
+    static const TPngRowFilter Sub;       // the RGB images'
+    static const TPngRowFilter Up;        // the sheets'
+    static const TPngRowFilter Adaptive;  // all five per row: the icon's
+
+    friend bool operator==(const TPngRowFilter&, const TPngRowFilter&) = default;
 };
+
+inline constexpr TPngRowFilter TPngRowFilter::None{1 << 0};
+inline constexpr TPngRowFilter TPngRowFilter::Sub{1 << 1};
+inline constexpr TPngRowFilter TPngRowFilter::Up{1 << 2};
+inline constexpr TPngRowFilter TPngRowFilter::Adaptive{0x1F};
 
 struct TPngOptions {
     TPngCompression Compression = TPngCompression::Runs;

@@ -1,6 +1,7 @@
-// TKvDefWrapper: one DEF sprite read in place. Checks the container, numbers
-// the frames of all groups from 0, gives their names, palettes and offsets,
-// and draws frames into bitmaps (plain, image + mask, or 32-bit composite).
+// kvdef: the DEF sprite. TKvDefWrapper reads one sprite in place: checks the
+// container, numbers the frames of all groups from 0, gives their names,
+// palettes and offsets, and draws frames into bitmaps (plain, image + mask,
+// or 32-bit composite).
 #pragma once
 
 #include <array>

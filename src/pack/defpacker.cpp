@@ -6,6 +6,7 @@
 #include <limits>
 #include <unordered_map>
 
+#include "common/bytewriter.h"
 #include "common/kvsysutils.h"
 #include "def/defformat.h"
 #include "def/spritemanifest.h"
@@ -327,16 +328,6 @@ std::vector<uint8_t> EncodeChosen(const FrameWork& w, const TDefPackOptions& opt
             best = std::move(encoded.Bytes);
     }
     return best;  // encoding 1 holds every frame
-}
-
-void PutI32(std::vector<uint8_t>& out, size_t at, int64_t value) {
-    const auto v = static_cast<uint32_t>(value);
-    for (int k = 0; k < 4; ++k) out[at + static_cast<size_t>(k)] = static_cast<uint8_t>(v >> (8 * k));
-}
-
-void AppendI32(std::vector<uint8_t>& out, int64_t value) {
-    out.resize(out.size() + 4);
-    PutI32(out, out.size() - 4, value);
 }
 
 }  // namespace

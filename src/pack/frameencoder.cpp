@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/bytewriter.h"
 #include "def/defformat.h"
 
 namespace tovrel {
@@ -16,16 +17,6 @@ constexpr uint8_t kLastSpecial = 7;
 // from this length (2 bytes and a new literal head of 2).
 constexpr int32_t kFreshFill = 2;
 constexpr int32_t kBreakingFill = 4;
-
-void PutI32(std::vector<uint8_t>& out, size_t at, int64_t value) {
-    const auto v = static_cast<uint32_t>(value);
-    for (int k = 0; k < 4; ++k) out[at + static_cast<size_t>(k)] = static_cast<uint8_t>(v >> (8 * k));
-}
-
-void AppendI32(std::vector<uint8_t>& out, int64_t value) {
-    out.resize(out.size() + 4);
-    PutI32(out, out.size() - 4, value);
-}
 
 // The segments of one row (encoding 1): (code, count - 1) pairs, code 255 a
 // literal run followed by its bytes.
@@ -103,8 +94,7 @@ bool AppendSmallEncoding(std::vector<uint8_t>& out, const TFrameToEncode& f, int
     for (int64_t unit = 0; unit < units; ++unit) {
         const size_t offset = out.size() - base;
         if (offset > 0xFFFF) return false;
-        out[base + static_cast<size_t>(2 * unit)] = static_cast<uint8_t>(offset);
-        out[base + static_cast<size_t>(2 * unit) + 1] = static_cast<uint8_t>(offset >> 8);
+        PutU16(out.data() + base + static_cast<size_t>(2 * unit), static_cast<uint16_t>(offset));
         AppendSmallSegments(out, f.Pixels.data() + unit * unitWidth, unitWidth);
     }
     return true;

@@ -1,18 +1,11 @@
 #include "pack/imagepacker.h"
 
+#include "common/bytewriter.h"
 #include "common/kvsysutils.h"
 #include "pack/besidefile.h"
 #include "pack/packerror.h"
 
 namespace tovrel {
-namespace {
-
-void AppendI32(std::vector<uint8_t>& out, int64_t value) {
-    const auto v = static_cast<uint32_t>(value);
-    for (int k = 0; k < 4; ++k) out.push_back(static_cast<uint8_t>(v >> (8 * k)));
-}
-
-}  // namespace
 
 std::vector<uint8_t> LodImageOf(const TPicture& picture) {
     const int64_t pixels = int64_t{picture.Width} * picture.Height;

@@ -6,6 +6,7 @@
 #include <limits>
 #include <optional>
 
+#include "common/bytewriter.h"
 #include "common/kvsysutils.h"
 #include "common/zlibstream.h"
 #include "lod/lod.h"
@@ -42,11 +43,6 @@ std::array<char, 16> NameField(const std::string& name) {
 }
 
 int32_t CompareNames(const std::string& a, const std::string& b) { return TLOD::CompareLodName(NameField(a), b); }
-
-void PutI32(uint8_t* at, int64_t value) {
-    const auto v = static_cast<uint32_t>(value);
-    for (int k = 0; k < 4; ++k) at[k] = static_cast<uint8_t>(v >> (8 * k));
-}
 
 // The name of a file's entry, refused when the index cannot hold it.
 std::string EntryNameOf(const std::string& file) {

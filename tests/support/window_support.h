@@ -1,5 +1,5 @@
 // What the tests of both windows (Qt and Win32) start from: a small
-// installation in the scratch folder and a one-frame sprite.
+// installation in the scratch folder and a one-frame sprite (one_frame_sprite.h).
 #pragma once
 
 #include <cstdint>
@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "support/one_frame_sprite.h"
 #include "support/test_support.h"
-#include "writers/defwriter.h"
 
 namespace tovrel::testing {
 
@@ -26,21 +26,6 @@ inline void WriteInstallation(const TempDir& dir, Setup setup, const std::string
     if (setup != Setup::NoObjectsList) WriteFileText(dir / "objects.txt", objectsList);
     std::filesystem::create_directories(dir / "lists");
     WriteFileText(dir / "lists/a.sll", "one.def\r\n");
-}
-
-// A sprite of one 4 x 2 frame, "one.pcx".
-inline std::vector<uint8_t> OneFrameSprite() {
-    writers::DefFrame frame;
-    frame.Name = "one.pcx";
-    frame.FullWidth = frame.Width = 4;
-    frame.FullHeight = frame.Height = 2;
-    frame.Pixels = {1, 2, 3, 4, 5, 6, 7, 8};
-    writers::DefSprite sprite;
-    sprite.Width = 4;
-    sprite.Height = 2;
-    sprite.Palette = writers::TestPalette();
-    sprite.Groups.push_back({0, {frame}});
-    return writers::WriteDef(sprite);
 }
 
 }  // namespace tovrel::testing

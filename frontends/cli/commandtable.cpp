@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "jobs/outputwriter.h"
+#include "output/outputformat.h"
 #include "subcommands.h"
 
 namespace tovrel::cli {

@@ -191,7 +191,26 @@ INSTANTIATE_TEST_SUITE_P(
                 },
                 {"WholeH3spritelod"}, 1, "Tovrel LOD error",
                 {"sprite.lod\" does not exist: set key \"spritelod\" in Tovrel.ini to one of the archives there "
-                 "(images.lod, sprites.lod)"}},
+                 "(sprites.lod)"}},
+        // Only archives of the key's kind are proposed.
+        Mistake{"BitmapArchiveMisnamed",
+                [](const Installation& at) {
+                    std::string ini = kIni;
+                    ini.replace(ini.find("images.lod"), 10, "image.lod");
+                    at.Ini(ini);
+                },
+                {"WholeH3bitmaplod"}, 1, "Tovrel - LOD error",
+                {"image.lod\" does not exist: set key \"bitmaplod\" in Tovrel.ini to one of the archives there "
+                 "(images.lod)"}},
+        Mistake{"NoArchiveOfTheKind",
+                [](const Installation& at) {
+                    std::string ini = kIni;
+                    ini.replace(ini.find("images.lod"), 10, "image.lod");
+                    at.Ini(ini);
+                    fs::remove(at.run + "My Game/Data/images.lod");
+                },
+                {"WholeH3bitmaplod"}, 1, "Tovrel - LOD error",
+                {"to one of the archives there (the data folder holds none with images)"}},
         Mistake{"ListsFolderGivenAsAnAbsolutePath",
                 [](const Installation& at) {
                     std::string ini = kIni;
@@ -256,6 +275,16 @@ INSTANTIATE_TEST_SUITE_P(
                 [](const Installation& at) { tt::WriteFileText(at.root + "sprites", "a file where a folder goes"); },
                 {"WholeH3spritelod"}, 1, "Tovrel - done ! (4 not written)",
                 {"sprites\" cannot be created (", "choose an output root you can write to", "(4 outputs)"}},
+        Mistake{"NothingAtAllWritten",
+                [](const Installation& at) { tt::WriteFileText(at.root + "images", "a file where a folder goes"); },
+                {"WholeH3bitmaplod"}, 1, "Tovrel - done ! (2 not written)",
+                {"images\" cannot be created (", "nothing at all was written: none of its folders could be made",
+                 "so all 2 outputs were left out; choose an output root you can write to"}},
+        Mistake{"ListLineBeginningWithBlanks",
+                [](const Installation& at) { tt::WriteFileText(at.root + "lists/mine.sll", "  circle.def\r\n"); },
+                {"mine.sll"}, 0, "Tovrel - done !",
+                {"mine.sll\" line 1: \"  circle.def\" begins with blanks, which are part of the name, so it is not "
+                 "in archive \"", "remove the blanks before the name"}},
         Mistake{"MapObjectsFolderBlocked",
                 [](const Installation& at) { tt::WriteFileText(at.root + "mapobjects", "a file where a folder goes"); },
                 {"Mapobjects"}, 1, "Tovrel",

@@ -8,6 +8,7 @@
 #include "output/outputpaths.h"
 #include "output/outputrun.h"
 #include "lod/lod.h"
+#include "platform/asciicase.h"
 #include "platform/files.h"
 #include "common/textfile.h"
 
@@ -40,6 +41,26 @@ void WarnOfLineWithoutName(JobReporter& reporter, const std::string& at, const s
     if (CutListName(line, other))
         text += sprites ? ": image names belong in a .bll list" : ": sprite names belong in a .sll list";
     reporter.Warn(text);
+}
+
+// Why a run wrote no file at all although it had files to write: what stands
+// in the way at the output root itself, or else the folders below it.
+void ExplainNothingWritten(JobReporter& reporter, const std::string& root, uint64_t outputs) {
+    std::string why;
+    if (!platform::FolderExists(root)) {
+        why = "the output root \"" + PathForMessage(root) + "\" does not exist and could not be made";
+    } else if (!platform::FolderWritable(root)) {
+        const int code = platform::LastOSError();
+        why = "the output root \"" + PathForMessage(root) + "\" cannot be written to (" +
+              platform::OSErrorText(code) + ")";
+    } else {
+        why = "none of its folders could be made (the first one's reason is given above)";
+    }
+    reporter.ExplainFailure("nothing at all was written: " + why + ", so " +
+                            (outputs == 1 ? std::string("its one output was") : "all " + std::to_string(outputs) +
+                                                                                   " outputs were") +
+                            " left out; choose an output root you can write to (tovrel-cli --root), "
+                            "or make it writable");
 }
 
 // One run. Everything it creates (reader, list file) is released when it
@@ -92,8 +113,13 @@ RunResult Run(const JobSettings& settings, JobReporter& reporter, uint16_t ListN
             }
             const int32_t found = lod.FindFile(*cut);
             if (found < 0) {
-                reporter.Warn(at + ": \"" + *cut + "\" is not in " + archive +
-                              ", so it is skipped: check the name's spelling");
+                const size_t start = cut->find_first_not_of(" \t");
+                if (start != 0 && start != std::string::npos && lod.FindFile(cut->substr(start)) >= 0)
+                    reporter.Warn(at + ": \"" + *cut + "\" begins with blanks, which are part of the name, so it "
+                                  "is not in " + archive + " and is skipped: remove the blanks before the name");
+                else
+                    reporter.Warn(at + ": \"" + *cut + "\" is not in " + archive +
+                                  ", so it is skipped: check the name's spelling");
                 continue;
             }
             name = std::move(*cut);
@@ -121,9 +147,29 @@ RunResult Run(const JobSettings& settings, JobReporter& reporter, uint16_t ListN
     }
     damage.SumUp(lod, reporter);
     if (result.outputs.Written > 0) NoteWritten(reporter, result.outputs.Written, outputBase);
+    if (result.outputs.Written == 0 && result.outputs.NotWritten > 0)
+        ExplainNothingWritten(reporter, settings.ExeFolder, result.outputs.NotWritten);
     setWhere("the gallery page");
     outputs.Finish();
     return result;
+}
+
+// Whether the archive at path holds an image (an entry ending in pcx, any
+// case) or a sprite (one ending in def or DEF); false when it cannot be read.
+bool HoldsEntriesOfKind(const std::string& path, bool images) {
+    try {
+        TLOD candidate;
+        candidate.FileName = path;
+        candidate.ReadIndex();
+        for (int32_t i = 0; i < candidate.Count(); ++i) {
+            const std::string name = LodEntryName(candidate.Entry(i));
+            if (images ? EndsWithIgnoringCase(name, "pcx") : name.ends_with("def") || name.ends_with("DEF"))
+                return true;
+        }
+    } catch (...) {
+        // Not an archive that can be proposed.
+    }
+    return false;
 }
 
 }  // namespace
@@ -149,12 +195,16 @@ bool OpenExplained(TLOD& lod, const JobSettings& settings, JobReporter& reporter
                                     "\" (key \"h3path\" in Tovrel.ini) has no data folder: set h3path to the "
                                     "folder that holds the game's data folder");
         } else if (!platform::FileExists(lod.FileName)) {
+            // Only archives of the kind the key names are proposed.
+            const bool images = archiveKey == "bitmaplod";
             std::string archives;
             for (const std::string& name : platform::ListFolder(settings.H3Path + "data\\", "*.lod"))
-                archives += (archives.empty() ? "" : ", ") + name;
+                if (HoldsEntriesOfKind(settings.H3Path + "data\\" + name, images))
+                    archives += (archives.empty() ? "" : ", ") + name;
+            const std::string none = std::string("the data folder holds none with ") + (images ? "images" : "sprites");
             reporter.ExplainFailure("archive \"" + archive + "\" does not exist: set key \"" +
                                     std::string(archiveKey) + "\" in Tovrel.ini to one of the archives there (" +
-                                    (archives.empty() ? std::string("the data folder holds none") : archives) + ")");
+                                    (archives.empty() ? none : archives) + ")");
         } else {
             reporter.ExplainFailure("archive \"" + archive + "\" cannot be read as a LOD archive (" + reason +
                                     "): check key \"" + std::string(archiveKey) +

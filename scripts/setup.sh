@@ -4,7 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 packages=(build-essential cmake pkg-config zlib1g-dev libdeflate-dev libgtest-dev libgmock-dev libbenchmark-dev
           qt6-base-dev xvfb xauth clang libclang-rt-14-dev nlohmann-json3-dev libspng-dev time
-          desktop-file-utils appstream man-db  # these three check the installation
+          desktop-file-utils appstream man-db lintian  # these check the installation and the package
           imagemagick python3-pil optipng)  # paint tools that edit frames in the tests of the way back
 # The Windows build: MinGW-w64 with zlib, GoogleTest's sources, and Wine to run it
 # (with its recommended libraries and fonts, which its windows and boxes need).

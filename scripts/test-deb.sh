@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The Debian package of a build folder (default: build): packs it with
-# cpack -G DEB and checks what it holds and depends on; then, as root and
+# cpack -G DEB and checks what it holds, depends on and recommends, and
+# lintian's verdict (no error; its warnings are printed); then, as root and
 # only when no tovrel package is installed yet, installs it with apt-get,
 # runs tovrel-cli from PATH in a clean folder and on the demo, and removes
 # the package again.
@@ -28,7 +29,8 @@ for path in /usr/bin/tovrel /usr/bin/tovrel-cli "/usr/share/applications/$app_id
   "/usr/share/metainfo/$app_id.metainfo.xml" /usr/share/icons/hicolor/scalable/apps/tovrel.svg \
   /usr/share/icons/hicolor/128x128/apps/tovrel.png /usr/share/man/man1/tovrel-cli.1.gz \
   /usr/share/man/man1/tovrel.1.gz /usr/share/bash-completion/completions/tovrel-cli \
-  /usr/share/doc/tovrel/guide.md; do
+  /usr/share/doc/tovrel/guide.md /usr/share/doc/tovrel/the-way-back.md /usr/share/doc/tovrel/copyright \
+  /usr/share/doc/tovrel/changelog.gz; do
   grep -qx -- "$path" <<<"$contents" || fail "$deb does not hold $path"
 done
 [ -z "$(grep -v '^/usr/' <<<"$contents")" ] || fail "$deb holds files outside /usr: $(grep -v '^/usr/' <<<"$contents")"
@@ -40,6 +42,18 @@ names=$(sed 's/ *([^)]*)//g; s/, */\n/g' <<<"$depends")
 for package in libc6 libstdc++6 zlib1g libqt6widgets6 libqt6gui6 libqt6core6; do
   grep -qxF "$package" <<<"$names" || fail "Depends lacks $package"
 done
+
+# bash-completion, which the completion needs, is recommended (so apt installs it).
+recommends=$(dpkg-deb -f "$deb" Recommends)
+grep -qxF bash-completion <<<"$(sed 's/ *([^)]*)//g; s/, */\n/g' <<<"$recommends")" ||
+  fail "Recommends [$recommends] lacks bash-completion"
+
+# Debian's own checks of the package: no error; the rest is shown.
+command -v lintian >/dev/null || fail "lintian is not installed: apt-get install lintian (./scripts/setup.sh installs it)"
+lintian_log=$build/lintian.log
+lintian --fail-on error --display-info --pedantic "$deb" >"$lintian_log" 2>&1 || { cat "$lintian_log" >&2; fail "lintian finds errors in $deb"; }
+grep -E "^[EWIP]: " "$lintian_log" | sed "s/^/lintian: /" || true
+echo "lintian: no error ($(grep -c '^W: ' "$lintian_log" || true) warnings)"
 
 if [ "$(id -u)" -ne 0 ]; then
   echo "Not root: the package is checked, not installed."
@@ -56,7 +70,8 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-DEBIAN_FRONTEND=noninteractive apt-get install -y -q -o DPkg::Lock::Timeout=300 "$(realpath "$deb")" \
+# (Without what it recommends: the machine gets nothing it did not have.)
+DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends -o DPkg::Lock::Timeout=300 "$(realpath "$deb")" \
   >"$work/apt.log" 2>&1 || { cat "$work/apt.log" >&2; fail "apt-get install $deb"; }
 
 [ "$(command -v tovrel-cli)" = /usr/bin/tovrel-cli ] || fail "tovrel-cli is not found on PATH as /usr/bin/tovrel-cli"

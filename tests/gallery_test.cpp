@@ -5,6 +5,7 @@
 // images written.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <regex>
@@ -209,6 +210,78 @@ INSTANTIATE_TEST_SUITE_P(
                       DataCase{"GroupsNotNumbers", WithField("groups", "[\"x\"]"), "a card's group"},
                       DataCase{"OtherKind", WithField("kind", "\"movie\""), "a card's kind"}),
     [](const auto& info) { return std::string(info.param.label); });
+
+// ------------------------------------------------------------ order and pictures
+
+GalleryCard NamedSprite(const std::string& section, const std::string& name, int groups) {
+    GalleryCard card;
+    card.Section = section + "/";
+    card.SectionText = section;
+    card.Name = name;
+    card.Link = section + "/" + UrlComponent(name) + "/";
+    for (int g = 0; g < groups; ++g) {
+        card.Groups.push_back(g);
+        card.Pictures.push_back({card.Link + "g" + std::to_string(g) + ".png", g, 10 + g, 20});
+    }
+    card.Frames = groups;
+    card.Width = 10 + groups;
+    card.Height = 20;
+    return card;
+}
+
+// The names of the page's cards and the headings of its sections, in order.
+std::vector<std::string> CardNames(const std::string& page) {
+    std::vector<std::string> names;
+    const std::regex name("data-name=\"([^\"]*)\"");
+    for (auto it = std::sregex_iterator(page.begin(), page.end(), name); it != std::sregex_iterator(); ++it)
+        names.push_back((*it)[1]);
+    return names;
+}
+
+std::vector<std::string> Headings(const std::string& page) {
+    std::vector<std::string> headings;
+    const std::regex heading("<h2>([^<]*)<a");
+    for (auto it = std::sregex_iterator(page.begin(), page.end(), heading); it != std::sregex_iterator(); ++it)
+        headings.push_back((*it)[1]);
+    return headings;
+}
+
+TEST(GalleryPageOrder, CardsAndSectionsInTheNaturalOrderOfTheirNames) {
+    std::vector<GalleryCard> cards;
+    for (const char* name : {"pic10.def", "pic2.def", "Pic100.def", "pic0.def", "pic1.def", "alpha.def"})
+        cards.push_back(NamedSprite("type10", name, 1));
+    cards.push_back(NamedSprite("type2", "b.def", 1));
+    cards.push_back(NamedSprite("Type1", "a.def", 1));
+    const std::string page = GalleryPage(cards);
+    EXPECT_EQ(Headings(page), (std::vector<std::string>{"Type1", "type2", "type10"}));
+    EXPECT_EQ(CardNames(page), (std::vector<std::string>{"a.def", "b.def", "alpha.def", "pic0.def", "pic1.def",
+                                                         "pic2.def", "pic10.def", "Pic100.def"}));
+    // The same cards in another order give the same page.
+    std::reverse(cards.begin(), cards.end());
+    EXPECT_EQ(GalleryPage(cards), page);
+}
+
+TEST(GalleryPagePictures, OnePictureShownAndAButtonPerGroup) {
+    GalleryCard eight = NamedSprite("sprites", "eight.def", 8);
+    eight.Pictures[5].Width = 0;  // nothing a browser could show: neither picture nor button
+    const std::string page = GalleryPage({eight});
+    const std::string card = page.substr(page.find("<div class=\"card\""));
+    EXPECT_EQ(Occurrences(card, "<img "), 7u);
+    EXPECT_EQ(Occurrences(card, "<a href=\"sprites/eight.def/g0.png\"><img "), 1u) << "the first group is shown";
+    EXPECT_EQ(Occurrences(card, "\" hidden><img "), 6u) << "the others are hidden";
+    EXPECT_EQ(Occurrences(card, "<button type=\"button\""), 7u);
+    EXPECT_EQ(Occurrences(card, "aria-pressed=\"true\""), 1u);
+    EXPECT_NE(card.find("aria-label=\"group 0\" title=\"group 0\">0</button>"), std::string::npos) << card;
+    EXPECT_NE(card.find(">7</button>"), std::string::npos);
+    EXPECT_EQ(card.find(">5</button>"), std::string::npos);
+    // The box holds the highest of them, so switching does not move the card.
+    EXPECT_NE(card.find("<div class=\"pics\" style=\"min-height:"), std::string::npos);
+
+    const std::string single = GalleryPage({NamedSprite("sprites", "one.def", 1)});
+    EXPECT_EQ(Occurrences(single, "<img "), 1u);
+    EXPECT_EQ(single.find("<button"), std::string::npos);
+    EXPECT_EQ(single.find("\" hidden>"), std::string::npos);
+}
 
 }  // namespace
 }  // namespace tovrel

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "common/cp1252.h"
+#include "gallery/naturalorder.h"
 #include "platform/files.h"
 
 namespace tovrel {
@@ -59,21 +60,55 @@ std::string Plural(int64_t n, std::string_view one, std::string_view many) {
     return std::to_string(n) + " " + std::string(n == 1 ? one : many);
 }
 
-void AppendPicture(std::string& page, const GalleryPicture& picture, const std::string& link) {
-    if (picture.Width <= 0 || picture.Height <= 0) return;  // nothing a browser could show
+// The pictures a browser can show: those with a size.
+std::vector<const GalleryPicture*> ShownPictures(const GalleryCard& card) {
+    std::vector<const GalleryPicture*> shown;
+    for (const GalleryPicture& picture : card.Pictures)
+        if (picture.Width > 0 && picture.Height > 0) shown.push_back(&picture);
+    return shown;
+}
+
+std::string PictureTitle(const GalleryPicture& picture) {
+    return picture.Group >= 0 ? "group " + std::to_string(picture.Group) : std::string("image");
+}
+
+void AppendPicture(std::string& page, const GalleryPicture& picture, const std::string& link, bool hidden) {
     const auto [w, h] = ThumbSize(picture.Width, picture.Height);
-    const std::string title = picture.Group >= 0 ? "group " + std::to_string(picture.Group) : std::string("image");
-    page += "<a href=\"" + (link.empty() ? picture.Src : link) + "\"><img loading=\"lazy\" decoding=\"async\" src=\"" +
-            picture.Src + "\" width=\"" + std::to_string(w) + "\" height=\"" + std::to_string(h) + "\" alt=\"" +
-            title + "\" title=\"" + title + "\"></a>";
+    const std::string title = PictureTitle(picture);
+    page += "<a href=\"" + (link.empty() ? picture.Src : link) + "\"" + (hidden ? " hidden" : "") +
+            "><img loading=\"lazy\" decoding=\"async\" src=\"" + picture.Src + "\" width=\"" + std::to_string(w) +
+            "\" height=\"" + std::to_string(h) + "\" alt=\"" + title + "\" title=\"" + title + "\"></a>";
+}
+
+// One picture at a time: the first is shown, the others hidden; with more
+// than one, a button per group under them shows that group's instead. The
+// box is as high as the highest of them, so a switch does not move the card.
+void AppendPictures(std::string& page, const GalleryCard& card) {
+    const std::vector<const GalleryPicture*> shown = ShownPictures(card);
+    int32_t height = 0;
+    for (const GalleryPicture* picture : shown) height = std::max(height, ThumbSize(picture->Width, picture->Height).second);
+    page += "<div class=\"pics\"";
+    if (height > 0) page += " style=\"min-height:" + std::to_string(height) + "px\"";
+    page += ">";
+    const std::string link = card.Kind == GalleryCardKind::Image ? card.Link : std::string();
+    for (size_t i = 0; i < shown.size(); ++i) AppendPicture(page, *shown[i], link, i > 0);
+    page += "</div>";
+    if (shown.size() < 2) return;
+    page += "<div class=\"groups\" role=\"group\" aria-label=\"group shown\">";
+    for (size_t i = 0; i < shown.size(); ++i) {
+        const std::string title = PictureTitle(*shown[i]);
+        page += "<button type=\"button\" aria-pressed=\"" + std::string(i == 0 ? "true" : "false") +
+                "\" aria-label=\"" + title + "\" title=\"" + title + "\">" + std::to_string(shown[i]->Group) +
+                "</button>";
+    }
+    page += "</div>";
 }
 
 void AppendCard(std::string& page, const GalleryCard& card) {
     const std::string name = HtmlText(card.Name);
-    page += "<div class=\"card\" data-name=\"" + name + "\"><div class=\"pics\">";
-    for (const GalleryPicture& picture : card.Pictures)
-        AppendPicture(page, picture, card.Kind == GalleryCardKind::Image ? card.Link : std::string());
-    page += "</div><div class=\"name\">" + name + "</div><div class=\"facts\">";
+    page += "<div class=\"card\" data-name=\"" + name + "\">";
+    AppendPictures(page, card);
+    page += "<div class=\"name\">" + name + "</div><div class=\"facts\">";
     if (card.Kind == GalleryCardKind::Sprite) {
         page += card.Groups.size() == 1 ? "group " : "groups ";
         for (size_t i = 0; i < card.Groups.size(); ++i) {
@@ -113,7 +148,11 @@ h2 a{font-weight:normal;margin-left:.5em}
 .card{background:#fff;border:1px solid #ddd;border-radius:4px;padding:.5em;width:17em;overflow:hidden;content-visibility:auto;contain-intrinsic-size:auto 17em auto 12em}
 .pics{display:flex;flex-wrap:wrap;gap:4px;align-items:flex-end;min-height:2em}
 .pics img{display:block;image-rendering:pixelated;background:repeating-conic-gradient(#ccc 0 25%,#eee 0 50%) 0 0/16px 16px}
-.name{font-weight:600;margin-top:.3em;word-break:break-all}
+.groups{display:flex;flex-wrap:wrap;gap:3px;margin-top:4px}
+.groups button{font:inherit;font-size:.8em;line-height:1.5;min-width:2.2em;padding:0 .35em;border:1px solid #bbb;border-radius:3px;background:#f4f4f4;color:#222;cursor:pointer}
+.groups button[aria-pressed="true"]{background:#2b3440;border-color:#2b3440;color:#fff}
+.groups button:focus-visible{outline:2px solid #e08a00;outline-offset:1px}
+.name{font-weight:600;margin-top:.3em;overflow-wrap:anywhere;word-break:break-all}
 .facts{color:#555;font-size:.9em}
 .links a{margin-right:.6em;font-size:.9em}
 </style>
@@ -124,7 +163,8 @@ h2 a{font-weight:normal;margin-left:.5em}
 )";
 
 // Filters the cards by name as the user types: one pass over names read
-// once, each card and section shown or hidden by its hidden attribute.
+// once, each card and section shown or hidden by its hidden attribute; and
+// switches a sprite's picture between its groups.
 constexpr std::string_view kTail = R"(</main>
 <script>
 (function () {
@@ -145,6 +185,32 @@ constexpr std::string_view kTail = R"(</main>
   }
   box.addEventListener('input', filter);
   filter();
+
+  // A sprite's group buttons: the one pressed shows its group's picture and
+  // hides the others; the arrow keys move to the next or previous group.
+  function showGroup(button) {
+    var buttons = button.parentNode.querySelectorAll('button');
+    var pictures = button.closest('.card').querySelectorAll('.pics > a');
+    for (var i = 0; i < buttons.length; i++) {
+      var on = buttons[i] === button;
+      buttons[i].setAttribute('aria-pressed', on ? 'true' : 'false');
+      if (pictures[i]) pictures[i].hidden = !on;
+    }
+  }
+  function groupButton(event) { return event.target.closest ? event.target.closest('.groups button') : null; }
+  document.addEventListener('click', function (event) {
+    var button = groupButton(event);
+    if (button) showGroup(button);
+  });
+  document.addEventListener('keydown', function (event) {
+    var button = groupButton(event);
+    if (!button || (event.key !== 'ArrowLeft' && event.key !== 'ArrowRight')) return;
+    var next = event.key === 'ArrowRight' ? button.nextElementSibling : button.previousElementSibling;
+    if (!next) return;
+    event.preventDefault();
+    next.focus();
+    showGroup(next);
+  });
 })();
 </script>
 </body>
@@ -217,21 +283,35 @@ bool IsGalleryUrl(std::string_view url) {
 }
 
 std::string GalleryPage(const std::vector<GalleryCard>& cards) {
-    // Sections by their folder's URL; the cards keep their order in each.
-    std::map<std::string, std::vector<const GalleryCard*>> sections;
+    // Sections by their folder's URL, in the natural order of their headings;
+    // the cards in each in the natural order of their names.
+    std::map<std::string, std::vector<const GalleryCard*>> byUrl;
     size_t sprites = 0;
     for (const GalleryCard& card : cards) {
-        sections[card.Section].push_back(&card);
+        byUrl[card.Section].push_back(&card);
         if (card.Kind == GalleryCardKind::Sprite) ++sprites;
     }
+    std::vector<std::pair<const std::string*, std::vector<const GalleryCard*>*>> sections;
+    for (auto& [url, inSection] : byUrl) {
+        std::sort(inSection.begin(), inSection.end(), [](const GalleryCard* a, const GalleryCard* b) {
+            const int order = NaturalCompare(a->Name, b->Name);
+            return order != 0 ? order < 0 : a->Link < b->Link;
+        });
+        sections.emplace_back(&url, &inSection);
+    }
+    std::sort(sections.begin(), sections.end(), [](const auto& a, const auto& b) {
+        const int order = NaturalCompare(a.second->front()->SectionText, b.second->front()->SectionText);
+        return order != 0 ? order < 0 : *a.first < *b.first;
+    });
     std::string page(kHead);
     page.reserve(page.size() + cards.size() * 700);
     page += "<p>" + Plural(static_cast<int64_t>(sprites), "sprite", "sprites") + ", " +
             Plural(static_cast<int64_t>(cards.size() - sprites), "image", "images") + " in " +
             Plural(static_cast<int64_t>(sections.size()), "folder", "folders") + ".</p>\n";
     for (const auto& [url, inSection] : sections) {
-        page += "<section><h2>" + HtmlText(inSection.front()->SectionText) + "<a href=\"" + url + "\">open folder</a></h2>\n<div class=\"cards\">\n";
-        for (const GalleryCard* card : inSection) AppendCard(page, *card);
+        page += "<section><h2>" + HtmlText(inSection->front()->SectionText) + "<a href=\"" + *url +
+                "\">open folder</a></h2>\n<div class=\"cards\">\n";
+        for (const GalleryCard* card : *inSection) AppendCard(page, *card);
         page += "</div></section>\n";
     }
     page += kTail;

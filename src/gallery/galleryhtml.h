@@ -61,9 +61,11 @@ struct GalleryCard {
     int32_t Depth = 0;            // image: 8 or 24
 };
 
-// The whole page: the cards in sections by their folder (sections in byte
-// order of their URL, cards in the order given), a filter box and the
-// script that filters cards by name.
+// The whole page: the cards in sections by their folder (sections in the
+// natural order of their folder's text, cards in the natural order of their
+// names: pic2 before pic10), one picture per card with a button per group
+// to switch a sprite's between its groups, a filter box and the script that
+// filters cards by name and switches the pictures.
 std::string GalleryPage(const std::vector<GalleryCard>& cards);
 
 }  // namespace tovrel

@@ -37,10 +37,23 @@ files)
   expected=(
     usr/bin/tovrel-cli
     usr/share/bash-completion/completions/tovrel-cli
+    usr/share/doc/tovrel/BENCHMARKS.md
     usr/share/doc/tovrel/README.md
     usr/share/doc/tovrel/Tovrel.ini.example
+    usr/share/doc/tovrel/changelog.gz
+    usr/share/doc/tovrel/copyright
+    usr/share/doc/tovrel/frame-circle2.png
+    usr/share/doc/tovrel/frame-letter_T.png
+    usr/share/doc/tovrel/gallery.png
     usr/share/doc/tovrel/guide.md
+    usr/share/doc/tovrel/outputs.md
+    usr/share/doc/tovrel/pictures/window-wine.png
     usr/share/doc/tovrel/png-and-sheets.md
+    usr/share/doc/tovrel/sheet-letters.json
+    usr/share/doc/tovrel/sheet-letters.png
+    usr/share/doc/tovrel/the-way-back.md
+    usr/share/doc/tovrel/window.png
+    usr/share/doc/tovrel/windows.txt
     usr/share/man/man1/tovrel-cli.1.gz
   )
   if [ "$TOVREL_WINDOW" = 1 ]; then
@@ -59,6 +72,17 @@ files)
     [ -x "$prefix/bin/$program" ] || fail "$program is not executable"
   done
   expect "installed tovrel-cli --version" "tovrel-cli $TOVREL_VERSION" "$("$prefix/bin/tovrel-cli" --version)"
+  # Every relative link of the installed documents leads to an installed file.
+  doc=$prefix/share/doc/tovrel
+  for page in "$doc"/*.md; do
+    for link in $(grep -o -E '\]\([^)#[:space:]]+' "$page" | cut -c3- | grep -v -E '^[a-z]+:' | sort -u); do
+      [ -f "$doc/$link" ] || fail "$(basename "$page") links to $link, which is not installed"
+    done
+  done
+  # The changelog names this version; the copyright file is machine-readable.
+  expect "changelog's first line" "tovrel ($TOVREL_VERSION) unstable; urgency=medium" "$(zcat "$doc/changelog.gz" | head -1)"
+  expect "copyright's format" "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" \
+    "$(head -1 "$doc/copyright")"
   if [ "$TOVREL_WINDOW" = 1 ]; then
     icons=$prefix/share/icons/hicolor
     for size in 48 64 128 256; do

@@ -9,13 +9,10 @@
 #include "clifrontend.h"
 #include "common/exceptions.h"
 #include "common/kvsysutils.h"
-#include "def/spritemanifest.h"
 #include "exitstatus.h"
-#include "pack/defpacker.h"
-#include "pack/imagepacker.h"
-#include "pack/inventory.h"
-#include "pack/lodpacker.h"
 #include "pack/unpacker.h"
+#include "tovrel/archive.h"
+#include "tovrel/pack.h"
 
 namespace tovrel::cli {
 namespace {
@@ -66,47 +63,35 @@ int Usage(const Subcommand& command, const std::string& message) {
 
 // ------------------------------------------------------------ pack-lod
 
-std::string PackSummary(const std::string& archive, const TLodPackResult& r) {
-    std::string line = "wrote \"" + PathForMessage(archive) + "\": " + std::to_string(r.Entries) + " entries, " +
-                       std::to_string(r.Bytes) + " bytes (" + std::to_string(r.Compressed) + " compressed, " +
-                       std::to_string(r.Stored) + " stored";
-    if (r.Copied > 0) line += ", " + std::to_string(r.Copied) + " copied as they stood";
-    if (r.Removed > 0) line += ", " + std::to_string(r.Removed) + " removed";
-    return line + ")";
-}
-
 int PackLod(const Parsed& args) {
-    TLodPackOptions options;
+    ArchivePackOptions options;
     options.Store = args.Has("--store");
     const std::vector<std::string>& update = args.All("--update");
     if (update.empty()) {
         if (args.operands.size() != 2 || !args.All("--add").empty() || !args.All("--replace").empty() ||
             !args.All("--remove").empty())
             return kWordsDoNotGoTogether;
-        const TLodPackResult result = PackLodFolder(args.operands[0], args.operands[1], options);
-        Note(args, PackSummary(args.operands[1], result));
+        for (const std::string& note : PackArchive(args.operands[0], args.operands[1], options).Notes) Note(args, note);
         return kExitOk;
     }
     if (update.size() != 1 || !args.operands.empty()) return kWordsDoNotGoTogether;
-    TLodUpdate changes{args.All("--add"), args.All("--replace"), args.All("--remove")};
-    const TLodPackResult result = UpdateLod(update[0], changes, options);
-    Note(args, PackSummary(update[0], result));
+    const ArchiveUpdate changes{args.All("--add"), args.All("--replace"), args.All("--remove")};
+    for (const std::string& note : UpdateArchive(update[0], changes, options).Notes) Note(args, note);
     return kExitOk;
 }
 
 // ------------------------------------------------------------ list, info
 
 int List(const Parsed& args) {
-    const std::string& archive = args.operands[0];
-    const std::vector<TArchiveListing> listing = ListArchive(archive);
-    std::cout << (args.Has("--json") ? ListingJson(archive, listing) : ListingText(listing));
+    const Archive archive(args.operands[0]);
+    std::cout << (args.Has("--json") ? archive.ListingJson() : archive.ListingText());
     return kExitOk;
 }
 
 int Info(const Parsed& args) {
     const bool json = args.Has("--json");
-    std::cout << (args.operands.size() == 1 ? FileInfo(args.operands[0], json)
-                                            : EntryInfo(args.operands[0], args.operands[1], json));
+    std::cout << (args.operands.size() == 1 ? DescribeFile(args.operands[0], json)
+                                            : DescribeEntry(args.operands[0], args.operands[1], json));
     return kExitOk;
 }
 
@@ -136,16 +121,14 @@ int ExtractCommand(const Parsed& args) {
 // ------------------------------------------------------------ pack-image
 
 int PackImageCommand(const Parsed& args) {
-    const TImagePackResult r = PackImage(args.operands[0], args.operands[1]);
-    Note(args, "wrote \"" + PathForMessage(args.operands[1]) + "\": an image of " + std::to_string(r.Width) + " x " +
-                   std::to_string(r.Height) + " pixels, " + std::to_string(r.Bits) + " bits");
+    for (const std::string& note : PackLodImage(args.operands[0], args.operands[1]).Notes) Note(args, note);
     return kExitOk;
 }
 
 // ------------------------------------------------------------ pack-def
 
 int PackDefCommand(const Parsed& args) {
-    TDefPackOptions options;
+    SpritePackOptions options;
     options.Nearest = args.Has("--nearest");
     options.AnySize = args.Has("--any-size");
     const std::vector<std::string>& encoding = args.All("--encoding");
@@ -154,18 +137,7 @@ int PackDefCommand(const Parsed& args) {
         if (value.size() != 1 || value[0] < '0' || value[0] > '3') return kNoSuchEncoding;
         options.Encoding = value[0] - '0';
     }
-    const TDefPackResult r = PackDef(args.operands[0], args.operands[1], options);
-    for (const std::string& note : r.Notes) Note(args, note);
-    if (r.NearestPixels > 0)
-        Note(args, std::to_string(r.NearestPixels) + (r.NearestPixels == 1 ? " pixel" : " pixels") +
-                       " took the nearest colour of the palette (--nearest)");
-    std::string line = "wrote \"" + PathForMessage(args.operands[1]) + "\": " + std::to_string(r.Groups) +
-                       (r.Groups == 1 ? " group, " : " groups, ") + std::to_string(r.Frames) +
-                       (r.Frames == 1 ? " frame" : " frames");
-    if (r.StoredFrames < r.Frames) line += " (" + std::to_string(r.Frames - r.StoredFrames) + " sharing an identical one)";
-    line += ", " + std::to_string(r.Bytes) + " bytes";
-    if (!r.Manifest) line += "; without a " + std::string(kSpriteManifestName) + ", as one group of every picture";
-    Note(args, line);
+    for (const std::string& note : PackSprite(args.operands[0], args.operands[1], options).Notes) Note(args, note);
     return kExitOk;
 }
 

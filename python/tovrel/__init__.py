@@ -12,6 +12,14 @@ the BMP export writes them, the export jobs and the packers.
 Errors raise tovrel.Error (or a subclass) with the explanation tovrel-cli gives.
 """
 
+try:
+    import numpy as _numpy  # noqa: F401  (the pixels' arrays)
+except ImportError as missing:  # pragma: no cover
+    raise ImportError(
+        "tovrel needs NumPy: install Debian's python3-numpy and make the virtual environment with "
+        "--system-site-packages (or install numpy into it)"
+    ) from missing
+
 from ._tovrel import (  # noqa: F401
     Archive,
     ArchiveError,

@@ -127,7 +127,7 @@ JobResult RunJob(const JobRequest& request) {
     if (programFileName.back() != '/' && programFileName.back() != '\\') programFileName += platform::kPathSeparator;
     if (request.Root && !platform::FolderExists(programFileName))
         frontEnd.Note("the output root \"" + programFileName +
-                      "\" does not exist yet: it is made when the first file is written");
+                      "\" (--root) does not exist yet: it is made when the first file is written");
 
     std::optional<OutputFormat> format;
     if (request.Format) {

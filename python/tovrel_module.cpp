@@ -9,6 +9,7 @@
 #include <pybind11/stl.h>
 
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -52,14 +53,16 @@ struct PyEntry {
     tovrel::ArchiveEntry entry;
 };
 
+using Palette = std::shared_ptr<const std::array<tovrel::Rgb, 256>>;
+
 struct PyFrame {
     tovrel::SpriteFrame frame;
     py::array_t<uint8_t> pixels;
-    py::list palette;  // the sprite's, shared by its frames
+    Palette palette;  // the sprite's, shared by its frames; a list only when asked for
 };
 
 struct PySprite {
-    py::list palette;
+    Palette palette;
     py::list groups;  // one list of frames per group
     std::vector<int32_t> groupNumbers;
 };
@@ -101,17 +104,27 @@ PySprite DecodeSprite(const py::buffer& data) {
         sprite.emplace(std::move(bytes));
     }
     PySprite result;
-    result.palette = PaletteList(sprite->Palette());
+    result.palette = std::make_shared<const std::array<tovrel::Rgb, 256>>(sprite->Palette());
     // Every frame's array first (that needs the GIL), then every frame drawn
-    // into its array at once without it.
+    // into its array at once without it. The arrays are views of one block
+    // per sprite: one allocation instead of one per frame, which the memory
+    // allocator serves again from what the last sprite freed.
+    size_t total = 0;
+    for (int32_t i = 0; i < sprite->FramesCount(); ++i)
+        total += static_cast<size_t>(sprite->Frame(i).FullWidth) * static_cast<size_t>(sprite->Frame(i).FullHeight);
+    py::array_t<uint8_t> block(static_cast<py::ssize_t>(total));
+    uint8_t* next = block.mutable_data();
     std::vector<std::pair<int32_t, uint8_t*>> targets;
     for (const tovrel::SpriteGroup& group : sprite->Groups()) {
         result.groupNumbers.push_back(group.Number);
         py::list frames;
         for (const tovrel::SpriteFrame& frame : group.Frames) {
-            PyFrame f{frame, py::array_t<uint8_t>({frame.FullHeight, frame.FullWidth}), result.palette};
-            targets.emplace_back(frame.Index, f.pixels.mutable_data());
-            frames.append(py::cast(std::move(f)));
+            const py::ssize_t width = frame.FullWidth;
+            py::array_t<uint8_t> pixels({static_cast<py::ssize_t>(frame.FullHeight), width},
+                                        {width, static_cast<py::ssize_t>(1)}, next, block);
+            targets.emplace_back(frame.Index, next);
+            next += static_cast<size_t>(frame.FullWidth) * static_cast<size_t>(frame.FullHeight);
+            frames.append(py::cast(PyFrame{frame, std::move(pixels), result.palette}));
         }
         result.groups.append(frames);
     }
@@ -320,14 +333,17 @@ PYBIND11_MODULE(_tovrel, m) {
             "height", [](const PyFrame& f) { return f.frame.Height; })
         .def_readonly("pixels", &PyFrame::pixels,
                       "uint8 array (full_height, full_width): the palette index of every pixel of the BMP file.")
-        .def_readonly("palette", &PyFrame::palette, "The sprite's 256 (r, g, b) colours.")
+        .def_property_readonly(
+            "palette", [](const PyFrame& f) { return PaletteList(*f.palette); }, "The sprite's 256 (r, g, b) colours.")
         .def("__repr__", [](const PyFrame& f) {
             return "<tovrel.Frame " + py::repr(Text(f.frame.NameText)).cast<std::string>() + " " +
                    std::to_string(f.frame.FullWidth) + " x " + std::to_string(f.frame.FullHeight) + ">";
         });
 
     py::class_<PySprite>(m, "Sprite", "A DEF sprite decoded by tovrel.decode_sprite.")
-        .def_readonly("palette", &PySprite::palette, "256 (r, g, b) colours, those of the BMP files.")
+        .def_property_readonly(
+            "palette", [](const PySprite& s) { return PaletteList(*s.palette); },
+            "256 (r, g, b) colours, those of the BMP files.")
         .def_readonly("groups", &PySprite::groups, "One list of frames per group, in file order.")
         .def_readonly("group_numbers", &PySprite::groupNumbers, "The number each group's record starts with.")
         .def_property_readonly(

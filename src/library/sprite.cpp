@@ -1,10 +1,7 @@
-// The sprite face over the export's own drawing (TKvDefWrapper::ExtractFrame
-// into a reused bitmap), its rows handed out from the top.
+// The sprite face over the export's own decoding and placement of frames
+// (TKvDefWrapper::DrawFrameRows), drawn straight into the caller's rows.
 #include "tovrel/sprite.h"
 
-#include <cstring>
-
-#include "common/bitmap.h"
 #include "common/cp1252.h"
 #include "def/kvdef.h"
 #include "library/translated.h"
@@ -18,7 +15,6 @@ struct Sprite::State {
     std::array<Rgb, 256> palette{};
     std::vector<SpriteGroup> groups;
     std::vector<const SpriteFrame*> frames;  // by flat number
-    TBitmap bitmap;                          // reused frame after frame, as the export reuses its own
 };
 
 Sprite::Sprite(std::vector<uint8_t> bytes) {
@@ -74,11 +70,10 @@ void Sprite::Draw(int32_t index, std::span<uint8_t> pixels) {
     if (pixels.size() != width * height)
         throw SpriteError("frame " + std::to_string(index) + " takes " + std::to_string(width * height) +
                           " pixels, not " + std::to_string(pixels.size()));
+    // The export's drawing, into the caller's rows from the top.
     library::Translated<SpriteError>([&] {
-        TBitmap& bitmap = state_->wrapper.ExtractFrame(index, state_->bitmap);
-        if (width == 0) return;
-        for (size_t y = 0; y < height; ++y)
-            std::memcpy(pixels.data() + y * width, bitmap.ScanLine(static_cast<int32_t>(y)), width);
+        state_->wrapper.DrawFrameRows(
+            index, TFrameRows{pixels.data(), static_cast<int64_t>(width), frame.FullWidth, frame.FullHeight});
     });
 }
 

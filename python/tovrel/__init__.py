@@ -2,8 +2,8 @@
 the BMP export writes them, the export jobs and the packers.
 
     import tovrel
-    with tovrel.open_archive("game/data/h3sprite.lod") as archive:
-        sprite = tovrel.decode_sprite(archive.read("banner.def"))
+    with tovrel.open_archive("game/data/gamesprites.lod") as archive:
+        sprite = tovrel.decode_sprite(archive.read("letters.def"))
         for group in sprite.groups:
             for frame in group:
                 frame.pixels        # numpy uint8 (full_height, full_width) palette indices

@@ -126,3 +126,24 @@ def test_decoding_in_threads_gives_the_same_pixels(fixtures):
         for sprite in pool.map(tovrel.decode_sprite, [data] * 16):
             for frame, pixels in zip(sprite.frames, first):
                 np.testing.assert_array_equal(frame.pixels, pixels)
+
+
+@pytest.mark.parametrize("name", ["enc1.def", "enc2.def", "Groups.DEF"])
+def test_changed_bytes_raise_or_decode(fixtures, name):
+    """Sprites with bytes changed at random (a fixed seed) raise SpriteError or
+    decode into frames of their full sizes; the interpreter never goes down."""
+    import random
+
+    folder, _ = fixtures
+    data = (folder / name).read_bytes()
+    chance = random.Random(name)
+    for _ in range(300):
+        changed = bytearray(data)
+        for _ in range(chance.randint(1, 8)):
+            changed[chance.randrange(len(changed))] = chance.randrange(256)
+        try:
+            sprite = tovrel.decode_sprite(bytes(changed))
+        except tovrel.SpriteError:
+            continue
+        for frame in sprite.frames:
+            assert frame.pixels.shape == (frame.full_height, frame.full_width)

@@ -24,8 +24,8 @@ struct JobRequest {
     // its folder as the current folder (the folder is the process's: jobs of
     // one process run one at a time).
     std::string Config = "Tovrel.ini";
-    // The output root and base of the lists folder; none: the folder of the
-    // configuration.
+    // The output root and base of the lists folder (a relative one from the
+    // current folder of the caller); none: the folder of the configuration.
     std::optional<std::string> Root;
     // The outputs, instead of the configuration's: "bmp" or "png".
     std::optional<std::string> Format;

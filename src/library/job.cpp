@@ -114,10 +114,11 @@ JobResult RunJob(const JobRequest& request) {
     if (request.Config.substr(folder.size()) != kConfigName)
         throw FileError("the configuration \"" + request.Config + "\" must be a file named " + kConfigName +
                         ": the program reads it by that name from its folder");
+    // A root given is taken from the caller's current folder; none is the
+    // configuration's folder.
+    std::string programFileName = platform::FullPath(request.Root.value_or(folder.empty() ? "." : folder));
     CurrentFolderFor current(folder);
     CollectingFrontEnd frontEnd;
-
-    std::string programFileName = platform::FullPath(request.Root.value_or("."));
     if (programFileName.empty()) {
         frontEnd.Add("error", "the output root '" + request.Root.value_or(".") + "' cannot be made a full path (" +
                                   platform::OSErrorText(platform::LastOSError()) +

@@ -119,3 +119,11 @@ def test_strict_fails_on_warnings(demo):
         assert strict.exit_status == 1
     else:
         assert strict.exit_status == 0
+
+
+def test_a_relative_root_is_the_callers(demo, tmp_path, monkeypatch):
+    monkeypatch.chdir(tmp_path)
+    result = tovrel.run("WholeH3bitmaplod", config=demo / "Tovrel.ini", root="relative")
+    assert result.exit_status == 0
+    assert any((tmp_path / "relative").rglob("*.bmp"))
+    assert os.getcwd() == str(tmp_path)

@@ -252,7 +252,8 @@ PYBIND11_MODULE(_tovrel, m) {
 
     py::class_<PyArchive>(m, "Archive", "A LOD archive opened by tovrel.open_archive.")
         .def_property_readonly(
-            "path", [](PyArchive& a) { return py::bytes(a.Get().Path()); }, "The archive's path, as bytes.")
+            "path", [](PyArchive& a) { return py::module_::import("os").attr("fsdecode")(py::bytes(a.Get().Path())); },
+            "The archive's path, as given.")
         .def_property_readonly("closed", &PyArchive::Closed, "Whether close() was called.")
         .def(
             "entries",

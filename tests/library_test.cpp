@@ -63,7 +63,7 @@ TEST_P(DrawRowsTest, EqualTheExportsBitmap) {
     // Not zero-filled first: every pixel must be drawn.
     Bytes rows(static_cast<size_t>(p.fullWidth) * static_cast<size_t>(p.fullHeight), 0xEE);
     sprite.Draw(0, rows);
-    for (int32_t y = 0; y < bitmap.Height(); ++y)
+    for (int32_t y = 0; y < bitmap.Height() && p.fullWidth > 0; ++y)
         ASSERT_EQ(0, std::memcmp(rows.data() + static_cast<size_t>(y) * p.fullWidth, bitmap.ScanLine(y),
                                  static_cast<size_t>(p.fullWidth)))
             << "row " << y;

@@ -23,6 +23,7 @@ def test_entries_are_the_index(fixtures):
             if on_disk.exists():
                 assert archive.read(entry.name) == on_disk.read_bytes(), entry
         assert len(archive) == len(entries)
+        assert archive.path == str(folder / "fixtures.lod")
 
 
 def test_kinds_are_the_jobs(fixtures):

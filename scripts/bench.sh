@@ -549,3 +549,11 @@ if [ "$OUT" != "-" ]; then
   if [ -n "$KEPT" ]; then printf '%s\n\n%s\n' "$REPORT" "$KEPT" >"$OUT"; else echo "$REPORT" >"$OUT"; fi
 fi
 rm -rf "${DATA:?}/copy" "$DATA/rss" "$DATA/caption" "$DATA/stderr"
+
+# ---- The Python module (scripts/bench-python.sh): decoding into NumPy arrays
+# against the C++ decoder on the realistic installation, and opening an index
+# of 10,000 entries; its own section of the table's file, written after it.
+if wanted realistic || wanted python; then
+  ./scripts/bench-python.sh --reps "$REPS" --data "$DATA" --out "$OUT" --build "$BUILD" --keep-data
+fi
+# ---- end of the Python module's part

@@ -5,7 +5,8 @@ cd "$(dirname "$0")/.."
 packages=(build-essential cmake pkg-config zlib1g-dev libdeflate-dev libgtest-dev libgmock-dev libbenchmark-dev
           qt6-base-dev xvfb xauth clang libclang-rt-14-dev nlohmann-json3-dev libspng-dev time
           desktop-file-utils appstream man-db lintian  # these check the installation and the package
-          imagemagick python3-pil optipng)  # paint tools that edit frames in the tests of the way back
+          imagemagick python3-pil optipng  # paint tools that edit frames in the tests of the way back
+          pybind11-dev python3-dev python3-numpy python3-venv python3-pytest)  # the Python module and its tests
 # The Windows build: MinGW-w64 with zlib, GoogleTest's sources, and Wine to run it
 # (with its recommended libraries and fonts, which its windows and boxes need).
 windows_packages=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest wine wine64 fonts-wine)

@@ -6,13 +6,10 @@
 #include "clifrontend.h"
 #include "common/exceptions.h"
 #include "common/kvsysutils.h"
-#include "def/spritemanifest.h"
 #include "exitstatus.h"
-#include "pack/defpacker.h"
-#include "pack/imagepacker.h"
-#include "pack/inventory.h"
-#include "pack/lodpacker.h"
 #include "pack/unpacker.h"
+#include "tovrel/archive.h"
+#include "tovrel/pack.h"
 
 namespace tovrel::cli {
 namespace {
@@ -35,16 +32,6 @@ int Usage(const Subcommand& command, const std::string& message) {
     return kExitUsage;
 }
 
-// The notes of pack-lod, unpack-lod and extract.
-std::string PackSummary(const std::string& archive, const TLodPackResult& r) {
-    std::string line = "wrote \"" + PathForMessage(archive) + "\": " + std::to_string(r.Entries) + " entries, " +
-                       std::to_string(r.Bytes) + " bytes (" + std::to_string(r.Compressed) + " compressed, " +
-                       std::to_string(r.Stored) + " stored";
-    if (r.Copied > 0) line += ", " + std::to_string(r.Copied) + " copied as they stood";
-    if (r.Removed > 0) line += ", " + std::to_string(r.Removed) + " removed";
-    return line + ")";
-}
-
 std::string UnpackSummary(const std::string& folder, const TUnpackResult& r) {
     return "wrote " + std::to_string(r.Files) + (r.Files == 1 ? " file" : " files") + " of " +
            std::to_string(r.Bytes) + " bytes into \"" + PathForMessage(folder.empty() ? "." : folder) + "\"";
@@ -55,37 +42,34 @@ std::string UnpackSummary(const std::string& folder, const TUnpackResult& r) {
 // ------------------------------------------------------------ pack-lod
 
 int PackLodCommand(const ParsedWords& args) {
-    TLodPackOptions options;
+    ArchivePackOptions options;
     options.Store = args.Has("--store");
     const std::vector<std::string>& update = args.All("--update");
     if (update.empty()) {
         if (args.operands.size() != 2 || !args.All("--add").empty() || !args.All("--replace").empty() ||
             !args.All("--remove").empty())
             return kWordsDoNotGoTogether;
-        const TLodPackResult result = PackLodFolder(args.operands[0], args.operands[1], options);
-        Note(args, PackSummary(args.operands[1], result));
+        for (const std::string& note : PackArchive(args.operands[0], args.operands[1], options).Notes) Note(args, note);
         return kExitOk;
     }
     if (update.size() != 1 || !args.operands.empty()) return kWordsDoNotGoTogether;
-    TLodUpdate changes{args.All("--add"), args.All("--replace"), args.All("--remove")};
-    const TLodPackResult result = UpdateLod(update[0], changes, options);
-    Note(args, PackSummary(update[0], result));
+    const ArchiveUpdate changes{args.All("--add"), args.All("--replace"), args.All("--remove")};
+    for (const std::string& note : UpdateArchive(update[0], changes, options).Notes) Note(args, note);
     return kExitOk;
 }
 
 // ------------------------------------------------------------ list, info
 
 int ListCommand(const ParsedWords& args) {
-    const std::string& archive = args.operands[0];
-    const std::vector<TArchiveListing> listing = ListArchive(archive);
-    std::cout << (args.Has("--json") ? ListingJson(archive, listing) : ListingText(listing));
+    const Archive archive(args.operands[0]);
+    std::cout << (args.Has("--json") ? archive.ListingJson() : archive.ListingText());
     return kExitOk;
 }
 
 int InfoCommand(const ParsedWords& args) {
     const bool json = args.Has("--json");
-    std::cout << (args.operands.size() == 1 ? FileInfo(args.operands[0], json)
-                                            : EntryInfo(args.operands[0], args.operands[1], json));
+    std::cout << (args.operands.size() == 1 ? DescribeFile(args.operands[0], json)
+                                            : DescribeEntry(args.operands[0], args.operands[1], json));
     return kExitOk;
 }
 
@@ -110,16 +94,14 @@ int ExtractCommand(const ParsedWords& args) {
 // ------------------------------------------------------------ pack-image
 
 int PackImageCommand(const ParsedWords& args) {
-    const TImagePackResult r = PackImage(args.operands[0], args.operands[1]);
-    Note(args, "wrote \"" + PathForMessage(args.operands[1]) + "\": an image of " + std::to_string(r.Width) + " x " +
-                   std::to_string(r.Height) + " pixels, " + std::to_string(r.Bits) + " bits");
+    for (const std::string& note : PackLodImage(args.operands[0], args.operands[1]).Notes) Note(args, note);
     return kExitOk;
 }
 
 // ------------------------------------------------------------ pack-def
 
 int PackDefCommand(const ParsedWords& args) {
-    TDefPackOptions options;
+    SpritePackOptions options;
     options.Nearest = args.Has("--nearest");
     options.AnySize = args.Has("--any-size");
     const std::vector<std::string>& encoding = args.All("--encoding");
@@ -129,18 +111,7 @@ int PackDefCommand(const ParsedWords& args) {
         if (std::find(encodings.begin(), encodings.end(), value) == encodings.end()) return kNoSuchEncoding;
         options.Encoding = std::stoi(value);
     }
-    const TDefPackResult r = PackDef(args.operands[0], args.operands[1], options);
-    for (const std::string& note : r.Notes) Note(args, note);
-    if (r.NearestPixels > 0)
-        Note(args, std::to_string(r.NearestPixels) + (r.NearestPixels == 1 ? " pixel" : " pixels") +
-                       " took the nearest colour of the palette (--nearest)");
-    std::string line = "wrote \"" + PathForMessage(args.operands[1]) + "\": " + std::to_string(r.Groups) +
-                       (r.Groups == 1 ? " group, " : " groups, ") + std::to_string(r.Frames) +
-                       (r.Frames == 1 ? " frame" : " frames");
-    if (r.StoredFrames < r.Frames) line += " (" + std::to_string(r.Frames - r.StoredFrames) + " sharing an identical one)";
-    line += ", " + std::to_string(r.Bytes) + " bytes";
-    if (!r.Manifest) line += "; without a " + std::string(kSpriteManifestName) + ", as one group of every picture";
-    Note(args, line);
+    for (const std::string& note : PackSprite(args.operands[0], args.operands[1], options).Notes) Note(args, note);
     return kExitOk;
 }
 

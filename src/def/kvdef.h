@@ -16,6 +16,7 @@
 #include "common/bytearray.h"
 #include "def/bitmaparg.h"
 #include "def/framedecoder.h"
+#include "def/frameplacement.h"
 #include "platform/palette.h"
 
 namespace tovrel {
@@ -62,6 +63,11 @@ public:
     TFrameBitmap ExtractFrame(int32_t index, TBitmapArg bitmap, TBitmapArg second = {});
     // The same for the frame that starts at frameOffset in Data().
     TFrameBitmap FrameToBitmap(int64_t frameOffset, TBitmapArg bitmap, TBitmapArg second = {});
+
+    // Plain mode into rows of the frame's full size (FrameHeader(index)'s)
+    // instead of a bitmap: the pixels ExtractFrame's bitmap gets, row for row.
+    // Rows of another size raise ERangeError before anything is written.
+    void DrawFrameRows(int32_t index, const TFrameRows& rows);
 
     // Decodes the frame and draws it into bitmap (UserPalette), or in mask mode
     // into bitmap and maskBitmap (both FilePalette).

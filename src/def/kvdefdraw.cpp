@@ -41,6 +41,13 @@ TFrameBitmap TKvDefWrapper::FrameToBitmap(int64_t frameOffset, TBitmapArg bitmap
     return result;
 }
 
+void TKvDefWrapper::DrawFrameRows(int32_t index, const TFrameRows& rows) {
+    TDefFrameHeader header;
+    DecodeFrame(data_.Span(), FrameOffset(index), header, false, decoded_);
+    if (rows.Width != header.FullWidth || rows.Height != header.FullHeight) throw ERangeError();
+    PlaceFrame(rows, decoded_.Pixels(), header);
+}
+
 // Decoding comes first: a frame that cannot be decoded leaves the bitmaps as
 // they were. Each bitmap then gets its own OS palette, which it owns.
 void TKvDefWrapper::DrawFrame(int64_t frameOffset, TBitmap& bitmap, TBitmap* maskBitmap) {

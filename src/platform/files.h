@@ -162,6 +162,10 @@ bool ReplaceFile(const std::string& from, const std::string& to);
 // Creates one folder (its parent must exist); false with the last OS error set otherwise.
 bool CreateFolder(const std::string& path);
 
+// Makes path the current folder (where bare file names such as "Tovrel.ini"
+// are looked for); false with the last OS error set otherwise.
+bool SetCurrentFolder(const std::string& path);
+
 // The path resolved against the current folder, "." and ".." steps removed,
 // with the OS's separators (and drive on Windows). A trailing separator is kept. Empty, with the last OS
 // error set, when the current folder cannot be had.

@@ -521,6 +521,8 @@ bool DeleteFile(const std::string& path) { return ::unlink(NativePath(path).c_st
 
 bool RemoveEmptyFolder(const std::string& path) { return ::rmdir(NativePath(path).c_str()) == 0; }
 
+bool SetCurrentFolder(const std::string& path) { return ::chdir(NativePath(path).c_str()) == 0; }
+
 std::optional<std::string> FileNameAsUtf8(std::string_view name) {
     // Well-formed UTF-8: no stray or overlong sequences, no surrogates, nothing past U+10FFFF.
     const auto* p = reinterpret_cast<const unsigned char*>(name.data());

@@ -249,6 +249,11 @@ bool RemoveEmptyFolder(const std::string& path) {
     return (os.Long() ? ::RemoveDirectoryW(os.wide.c_str()) : ::RemoveDirectoryA(os.ansi.c_str())) != 0;
 }
 
+bool SetCurrentFolder(const std::string& path) {
+    const OsPath os = ToOsPath(path);
+    return (os.Long() ? ::SetCurrentDirectoryW(os.wide.c_str()) : ::SetCurrentDirectoryA(os.ansi.c_str())) != 0;
+}
+
 std::optional<std::string> FileNameAsUtf8(std::string_view name) {
     if (name.empty()) return std::string();
     const std::wstring wide = Widened(std::string(name));

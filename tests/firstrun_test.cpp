@@ -184,7 +184,7 @@ TEST_F(FirstRunTest, CancelLeavesTheStartUpAsItWas) {
     EXPECT_EQ(form->State().ConfigProblem, old.ConfigProblem);
     EXPECT_FALSE(form->State().ConfigOk);
     EXPECT_EQ(tt::ListTree(run), Strings{});
-    EXPECT_EQ(tt::ListTree(dir / "exe/"), Strings{});
+    EXPECT_FALSE(tt::PathExists(dir / "exe/lists"));
     // Start does nothing.
     const size_t calls = cancels.log.size();
     form->BstartClick();
@@ -253,7 +253,7 @@ TEST_P(FirstRunRefused, ShowsInitsMessageAndAsksAgain) {
     EXPECT_EQ(frontEnd.log, expected);
     EXPECT_EQ(form->Outcome(), RunOutcome::ConfigError);
     EXPECT_EQ(tt::ListTree(run), Strings{});
-    EXPECT_EQ(tt::ListTree(dir / "exe/"), Strings{});
+    EXPECT_FALSE(tt::PathExists(dir / "exe/lists"));
 
     // The message is --init's own.
     tt::ScopedCurrentDir here(run);

@@ -9,6 +9,8 @@
 
 #include "support/test_support.h"
 #include "writers/defwriter.h"
+#include "writers/lodimagewriter.h"
+#include "writers/lodwriter.h"
 
 namespace tovrel::testing {
 
@@ -41,6 +43,15 @@ inline std::vector<uint8_t> OneFrameSprite() {
     sprite.Palette = writers::TestPalette();
     sprite.Groups.push_back({0, {frame}});
     return writers::WriteDef(sprite);
+}
+
+// A game folder as players have it, for the first start: blanks in its
+// name, "Data" in mixed case, a sprite archive (one.def) and a bitmap
+// archive (sky.pcx, 24-bit).
+inline void WriteGameFolder(const std::string& folder) {
+    writers::WriteLod(folder + "/Data/GameSprites.LOD", {{"one.def", OneFrameSprite()}});
+    const std::vector<uint8_t> bgr(3 * 2 * 3, 0x5a);
+    writers::WriteLod(folder + "/Data/GameBitmaps.lod", {{"sky.pcx", writers::LodImage24(3, 2, bgr)}});
 }
 
 }  // namespace tovrel::testing

@@ -102,6 +102,8 @@ std::optional<std::string> ChooseFolderWithShell(HWND owner, const std::string& 
     // reads Tovrel.ini from it.
     dialog->SetOptions(options | FOS_PICKFOLDERS | FOS_FORCEFILESYSTEM | FOS_PATHMUSTEXIST | FOS_NOCHANGEDIR);
     dialog->SetTitle(Wide(title).c_str());
+    // What the name field takes here; the system's label speaks of files.
+    dialog->SetFileNameLabel(L"Game folder:");
     if (ComPtr<IShellItem> start = CurrentFolderItem()) dialog->SetFolder(start.get());
     if (FAILED(dialog->Show(owner))) return std::nullopt;  // cancelled
     IShellItem* chosen = nullptr;

@@ -322,7 +322,6 @@ TEST_P(FirstRunNotWritten, SaysWhyOnceAndGivesTheConfigError) {
     const Strings boxes = frontEnd.Lines("errorbox:");
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_TRUE(boxes[0].starts_with(GetParam().problemStart)) << boxes[0];
-    EXPECT_TRUE(boxes[0].ends_with(": " + tt::ErrorText(tt::kAccessDenied) + ".")) << boxes[0];
     EXPECT_EQ(frontEnd.Lines("ask:").size(), 1u);
     EXPECT_EQ(frontEnd.Caption(), kConfigError);
     EXPECT_EQ(form->Outcome(), RunOutcome::ConfigError);

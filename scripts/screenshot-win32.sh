@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Takes docs/pictures/window-wine.png: tovrel.exe, cross-built for Windows,
-# opened under Wine on the demo installation. No window manager runs under
+# opened under Wine on the demo installation; then
+# docs/pictures/first-run-wine.png: its first start in a folder without
+# Tovrel.ini, where the shell's folder dialog asks for the game folder. No window manager runs under
 # Xvfb, so Wine shows the window inside a desktop of its own, where it draws
 # the frame itself: the picture shows the frame and caption bar as well.
 #
@@ -32,7 +34,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-Xvfb -displayfd 3 -screen 0 640x240x24 -nolisten tcp 3>"$display_file" 2>/dev/null &
+Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$display_file" 2>/dev/null &
 xvfb=$!
 for _ in $(seq 100); do
   [ -s "$display_file" ] && break
@@ -55,3 +57,21 @@ program=$!
 # Wine's default metrics. The picture has a margin of 8 pixels around it.
 QT_QPA_PLATFORM=xcb build/frontends/window/tovrel-screengrab 237 69 260 65 docs/pictures/window-wine.png
 echo "Screenshot written to docs/pictures/window-wine.png"
+
+# The first start: tovrel.exe alone in C:\Tovrel, as unzipped there, the
+# demo's game in C:\Games\My Game, no Tovrel.ini. The folder dialog opens on
+# C:\Tovrel in a desktop of its own, which is grabbed whole once the dialog
+# has been drawn and cut to the dialog (the desktop around it is one colour).
+kill "$program" 2>/dev/null || true
+wait "$program" 2>/dev/null || true
+wineserver -k 2>/dev/null || true  # this run's prefix only
+drive_c="$WINEPREFIX/drive_c"
+mkdir -p "$drive_c/Tovrel" "$drive_c/Games"
+cp build-win/frontends/win32/tovrel.exe "$drive_c/Tovrel/"
+cp -r "$work/demo/game" "$drive_c/Games/My Game"
+(cd "$drive_c/Tovrel" && exec wine explorer /desktop=FirstRun,800x600 tovrel.exe) &
+program=$!
+sleep 3
+QT_QPA_PLATFORM=xcb build/frontends/window/tovrel-screengrab 0 0 800 600 "$work/first-run.png"
+convert "$work/first-run.png" -trim +repage docs/pictures/first-run-wine.png
+echo "Screenshot written to docs/pictures/first-run-wine.png"

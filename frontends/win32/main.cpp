@@ -1,7 +1,8 @@
 // tovrel.exe: the Tovrel window. Reads "Tovrel.ini" from the current folder;
 // the program's folder (the output root and the base of the lists folder) is
 // the folder of this executable, or the current folder for an installed
-// program (DefaultOutputRoot).
+// program (DefaultOutputRoot). Without a Tovrel.ini there it first asks for
+// the game folder and writes one.
 #include <windows.h>
 
 #include <exception>

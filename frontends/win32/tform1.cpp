@@ -256,6 +256,11 @@ CloseAnswer TForm1::AskClose(const std::string& text) { return dialogs_.closePro
 
 void TForm1::OpenWebAddress(const std::string& address) { dialogs_.openWebAddress(address); }
 
+std::optional<std::string> TForm1::AskForFolder(const std::string& title) {
+    if (!dialogs_.chooseFolder) return std::nullopt;
+    return dialogs_.chooseFolder(Handle(), title);
+}
+
 int RunMessageLoop(TForm1& form) {
     MSG message;
     while (form.IsOpen()) {

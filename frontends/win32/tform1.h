@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <type_traits>
 
@@ -49,6 +50,7 @@ public:
     void ShowErrorBox(const std::string& text) override;
     CloseAnswer AskClose(const std::string& text) override;
     void OpenWebAddress(const std::string& address) override;
+    std::optional<std::string> AskForFolder(const std::string& title) override;
     // Shows the last warning or error as the tooltip of both controls (the
     // message boxes have no room for details).
     void Report(const Diagnostic& diagnostic) override;

@@ -1,5 +1,6 @@
 #include "win32dialogs.h"
 
+#include "folderdialog.h"
 #include "platform/webaddress.h"
 
 namespace tovrel::win32 {
@@ -26,6 +27,7 @@ Win32Dialogs DefaultWin32Dialogs() {
         return CloseAnswerOf(::MessageBoxA(owner, text.c_str(), "Information", MB_YESNOCANCEL | MB_ICONINFORMATION));
     };
     dialogs.openWebAddress = [](const std::string& address) { platform::OpenWebAddress(address); };
+    dialogs.chooseFolder = ChooseFolderWithShell;
     return dialogs;
 }
 

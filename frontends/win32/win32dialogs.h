@@ -1,11 +1,13 @@
 // The window's modal dialogs and the web-address opener, as replaceable
 // functions: the window calls them, tests answer them. The defaults show the
-// system's message boxes and open the address with the shell.
+// system's message boxes and the shell's folder dialog, and open the address
+// with the shell.
 #pragma once
 
 #include <windows.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "app/frontend.h"
@@ -19,6 +21,9 @@ struct Win32Dialogs {
     std::function<CloseAnswer(HWND owner, const std::string& text)> closePrompt;
     // Opens a web address in the user's browser; the outcome is not reported.
     std::function<void(const std::string& address)> openWebAddress;
+    // The modal folder dialog under a title, opened on the current folder:
+    // the folder chosen, or none for Cancel. Empty: the window asks nobody.
+    std::function<std::optional<std::string>(HWND owner, const std::string& title)> chooseFolder;
 };
 
 // The real dialogs and opener.

@@ -2,7 +2,8 @@
 // program's folder (the output root and the base of the lists folder) is the
 // folder of this executable, or the current folder for an installed program
 // (in a folder named bin, or one the user may not write to: started from the
-// desktop's menu, it has no folder of its own to write to).
+// desktop's menu, it has no folder of its own to write to). Without a
+// Tovrel.ini there it first asks for the game folder and writes one.
 #include <QApplication>
 
 #include <exception>

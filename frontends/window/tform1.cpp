@@ -113,6 +113,11 @@ CloseAnswer TForm1::AskClose(const std::string& text) { return dialogs_.closePro
 
 void TForm1::OpenWebAddress(const std::string& address) { dialogs_.openWebAddress(address); }
 
+std::optional<std::string> TForm1::AskForFolder(const std::string& title) {
+    if (!dialogs_.chooseFolder) return std::nullopt;
+    return dialogs_.chooseFolder(this, title);
+}
+
 void TForm1::Report(const Diagnostic& diagnostic) {
     explanation_.Add(diagnostic);
     ShowExplanation();

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QWidget>
 
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -42,6 +43,7 @@ public:
     void ShowErrorBox(const std::string& text) override;
     CloseAnswer AskClose(const std::string& text) override;
     void OpenWebAddress(const std::string& address) override;
+    std::optional<std::string> AskForFolder(const std::string& title) override;
     // Shows the last warning or error as the tooltip of both controls.
     void Report(const Diagnostic& diagnostic) override;
 

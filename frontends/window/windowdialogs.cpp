@@ -1,6 +1,9 @@
 #include "windowdialogs.h"
 
 #include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
 #include <QPushButton>
 #include <QUrl>
 
@@ -51,6 +54,12 @@ bool OpenWebAddressWithDesktop(const std::string& address) {
     return true;
 }
 
+std::optional<std::string> ChooseFolderWithDialog(QWidget* parent, const std::string& title) {
+    const QString folder = QFileDialog::getExistingDirectory(parent, DisplayText(title), QDir::currentPath());
+    if (folder.isEmpty()) return std::nullopt;
+    return QFile::encodeName(folder).toStdString();
+}
+
 WindowDialogs DefaultWindowDialogs() {
     WindowDialogs dialogs;
     dialogs.errorBox = [](QWidget* parent, const std::string& title, const std::string& text,
@@ -59,6 +68,7 @@ WindowDialogs DefaultWindowDialogs() {
         return CloseAnswerOf(MakeClosePrompt(parent, text)->exec());
     };
     dialogs.openWebAddress = [](const std::string& address) { OpenWebAddressWithDesktop(address); };
+    dialogs.chooseFolder = ChooseFolderWithDialog;
     return dialogs;
 }
 

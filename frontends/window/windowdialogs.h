@@ -1,12 +1,14 @@
 // The window's modal dialogs and the web-address opener, as replaceable
 // functions: the window calls them, tests answer them. The defaults show
-// real Qt message boxes and open the address with QDesktopServices.
+// real Qt message boxes and Qt's folder dialog, and open the address with
+// QDesktopServices.
 #pragma once
 
 #include <QMessageBox>
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/frontend.h"
@@ -26,6 +28,9 @@ struct WindowDialogs {
     std::function<CloseAnswer(QWidget* parent, const std::string& text)> closePrompt;
     // Opens a web address in the user's browser; the outcome is not reported.
     std::function<void(const std::string& address)> openWebAddress;
+    // The modal folder dialog under a title, opened on the current folder:
+    // the folder chosen, or none for Cancel. Empty: the window asks nobody.
+    std::function<std::optional<std::string>(QWidget* parent, const std::string& title)> chooseFolder;
 };
 
 // The real dialogs and opener.
@@ -39,6 +44,11 @@ std::unique_ptr<QMessageBox> MakeClosePrompt(QWidget* parent, const std::string&
 // The close prompt's answer for the button that closed it; a box closed
 // without a button (Escape, the window's close button) counts as Cancel.
 CloseAnswer CloseAnswerOf(int result);
+
+// Qt's folder dialog (QFileDialog::getExistingDirectory): folders only,
+// opened on the current folder. The folder comes back in the bytes the file
+// services take (QFile::encodeName), none when the dialog was cancelled.
+std::optional<std::string> ChooseFolderWithDialog(QWidget* parent, const std::string& title);
 
 // Opens http and https addresses with QDesktopServices (which starts the
 // desktop's opener as a program, never through a shell); anything else is

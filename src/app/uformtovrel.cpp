@@ -3,6 +3,7 @@
 
 #include "app/configuration.h"
 #include "app/dispatch.h"
+#include "app/firstrun.h"
 #include "app/objectlists.h"
 #include "app/outputroot.h"
 #include "common/exceptions.h"
@@ -86,7 +87,11 @@ void UformTovrel::RunStartUp() {
         frontEnd_.ExplainFailure(problem);
         return;
     }
+    // Without a Tovrel.ini a window asks for the game folder and writes one.
+    const FirstRunResult firstRun = OfferFirstRun(frontEnd_, programFileName_);
     LoadConfiguration(state_);
+    if (firstRun.Outcome == FirstRunOutcome::NotWritten && !state_.ConfigOk)
+        state_.ConfigProblem = NotWrittenExplanation(firstRun.Problem);
     if (state_.ConfigOk) {
         state_.ListsOk = platform::FileExists(state_.ObjectsTypesList);
         if (state_.ListsOk)

@@ -30,6 +30,8 @@ public:
     UformTovrel(FrontEnd& frontEnd, std::string programFileName);
 
     // The start-up sequence; an exception is shown in the error box and ends it.
+    // Without a Tovrel.ini in the current folder it first offers to write one
+    // (OfferFirstRun): a front end that asks for folders is asked for the game folder.
     void FormCreate();
     // The user chose entry itemIndex of the drop-down list.
     void CBlistsChange(int itemIndex);

@@ -47,6 +47,8 @@ files)
     usr/share/doc/tovrel/gallery.png
     usr/share/doc/tovrel/guide.md
     usr/share/doc/tovrel/outputs.md
+    usr/share/doc/tovrel/pictures/first-run-wine.png
+    usr/share/doc/tovrel/pictures/first-run.png
     usr/share/doc/tovrel/pictures/window-wine.png
     usr/share/doc/tovrel/png-and-sheets.md
     usr/share/doc/tovrel/sheet-letters.json

@@ -9,6 +9,8 @@
 
 #include "support/one_frame_sprite.h"
 #include "support/test_support.h"
+#include "writers/lodimagewriter.h"
+#include "writers/lodwriter.h"
 
 namespace tovrel::testing {
 
@@ -26,6 +28,15 @@ inline void WriteInstallation(const TempDir& dir, Setup setup, const std::string
     if (setup != Setup::NoObjectsList) WriteFileText(dir / "objects.txt", objectsList);
     std::filesystem::create_directories(dir / "lists");
     WriteFileText(dir / "lists/a.sll", "one.def\r\n");
+}
+
+// A game folder as players have it, for the first start: blanks in its
+// name, "Data" in mixed case, a sprite archive (one.def) and a bitmap
+// archive (sky.pcx, 24-bit).
+inline void WriteGameFolder(const std::string& folder) {
+    writers::WriteLod(folder + "/Data/GameSprites.LOD", {{"one.def", OneFrameSprite()}});
+    const std::vector<uint8_t> bgr(3 * 2 * 3, 0x5a);
+    writers::WriteLod(folder + "/Data/GameBitmaps.lod", {{"sky.pcx", writers::LodImage24(3, 2, bgr)}});
 }
 
 }  // namespace tovrel::testing

@@ -9,6 +9,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <optional>
@@ -17,6 +18,8 @@
 #include <thread>
 #include <vector>
 
+#include "app/firstrun.h"
+#include "support/os_errors.h"
 #include "support/test_support.h"
 #include "support/window_support.h"
 #include "tform1.h"
@@ -585,5 +588,235 @@ INSTANTIATE_TEST_SUITE_P(Cases, Win32RealMessageBox,
                                            RealBoxCase{"CloseCancel", true, IDCANCEL, true, 0},
                                            RealBoxCase{"ErrorBoxOk", false, IDOK, true, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// ------------------------------------------------------------ the first start
+
+// Answers the shell's real folder dialogs from a second thread, one answer
+// per dialog in the order they come: the folder's path typed into the
+// dialog's name field and OK pressed; none is Cancel, pressed or (closeBox)
+// as the dialog's close button does it. It looks for each dialog by its title
+// until stopped, cancelling any beyond the answers, so that a test never
+// waits for ever.
+struct FolderAnswer {
+    std::optional<std::string> folder;
+    bool closeBox = false;
+};
+
+class FolderDialogAnswerer {
+public:
+    struct Seen {
+        std::string title;
+        bool hasOkAndCancel = false;
+    };
+
+    explicit FolderDialogAnswerer(std::vector<FolderAnswer> answers)
+        : answers_(std::move(answers)), thread_([this] { Run(); }) {}
+    ~FolderDialogAnswerer() { Stop(); }
+
+    // Once the window's start-up has returned.
+    void Stop() {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+    }
+
+    std::vector<Seen> seen;
+
+private:
+    static HWND VisibleEditOf(HWND dialog) {
+        HWND found = nullptr;
+        ::EnumChildWindows(
+            dialog,
+            [](HWND child, LPARAM result) -> BOOL {
+                char name[32] = {};
+                ::GetClassNameA(child, name, sizeof name);
+                if (std::string(name) != "Edit" || !::IsWindowVisible(child)) return TRUE;
+                *reinterpret_cast<HWND*>(result) = child;
+                return FALSE;
+            },
+            reinterpret_cast<LPARAM>(&found));
+        return found;
+    }
+
+    void Run() {
+        HWND previous = nullptr;
+        for (int attempt = 0; attempt < 3000 && !stop_; ++attempt) {
+            HWND dialog = ::FindWindowA("#32770", tovrel::kGameFolderDialogTitle);
+            if (!dialog || dialog == previous || !::IsWindowVisible(dialog)) {
+                ::Sleep(10);
+                continue;
+            }
+            previous = dialog;
+            seen.push_back({WindowText(dialog), ::GetDlgItem(dialog, IDOK) && ::GetDlgItem(dialog, IDCANCEL)});
+            const FolderAnswer answer = seen.size() <= answers_.size() ? answers_[seen.size() - 1] : FolderAnswer{};
+            HWND name = VisibleEditOf(dialog);
+            if (answer.folder && name) {
+                ::SendMessageA(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(answer.folder->c_str()));
+                ::PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                               reinterpret_cast<LPARAM>(::GetDlgItem(dialog, IDOK)));
+            } else if (answer.closeBox) {
+                ::PostMessageA(dialog, WM_CLOSE, 0, 0);
+            } else {
+                ::PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                               reinterpret_cast<LPARAM>(::GetDlgItem(dialog, IDCANCEL)));
+            }
+        }
+    }
+
+    std::vector<FolderAnswer> answers_;
+    std::atomic<bool> stop_ = false;
+    std::thread thread_;
+};
+
+// The recording dialogs with the shell's real folder dialog.
+Win32Dialogs RecordingWithRealFolderDialog(DialogLog& log) {
+    Win32Dialogs dialogs = Recording(log);
+    dialogs.chooseFolder = tovrel::win32::DefaultWin32Dialogs().chooseFolder;
+    return dialogs;
+}
+
+// The entries of a window's list.
+Strings EntriesOf(const TForm1& form) {
+    Strings entries;
+    const auto count = ::SendMessageA(form.CBlists(), CB_GETCOUNT, 0, 0);
+    for (WPARAM i = 0; i < static_cast<WPARAM>(count); ++i) {
+        std::vector<char> text(static_cast<size_t>(::SendMessageA(form.CBlists(), CB_GETLBTEXTLEN, i, 0)) + 1);
+        ::SendMessageA(form.CBlists(), CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text.data()));
+        entries.emplace_back(text.data());
+    }
+    return entries;
+}
+
+// The tooltip of a control, read as UTF-16 (see Fixture::TooltipOf).
+std::string TooltipOf(const TForm1& form, HWND control) {
+    std::vector<wchar_t> text(4096);
+    TTTOOLINFOW tool{};
+    tool.cbSize = TTTOOLINFOW_V2_SIZE;
+    tool.hwnd = form.Handle();
+    tool.uId = reinterpret_cast<UINT_PTR>(control);
+    tool.lpszText = text.data();
+    ::SendMessageW(form.Tooltip(), TTM_GETTEXTW, text.size(), reinterpret_cast<LPARAM>(&tool));
+    std::vector<char> bytes(4 * text.size());
+    ::WideCharToMultiByte(CP_ACP, 0, text.data(), -1, bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr);
+    return bytes.data();
+}
+
+// What the user sees of a window: the caption, the tooltip of each control,
+// the entries.
+Strings ShownBy(const TForm1& form) {
+    Strings shown{WindowText(form.Handle()), TooltipOf(form, form.CBlists()), TooltipOf(form, form.Bstart())};
+    for (const std::string& entry : EntriesOf(form)) shown.push_back(entry);
+    return shown;
+}
+
+// A scratch folder without Tovrel.ini as the current folder and the
+// program's folder, with a game folder "Games/My Game" and a folder without
+// archives "Bare Game"; the window opened on it once its start-up, which
+// shows the dialogs, has returned. Answers name folders below the scratch
+// folder.
+struct FirstRun {
+    explicit FirstRun(std::vector<FolderAnswer> answers, bool realDialog = true) : current(dir.Path()) {
+        std::filesystem::create_directories(dir / "Bare Game/data");
+        tt::WriteGameFolder(dir / "Games/My Game");
+        for (FolderAnswer& answer : answers)
+            if (answer.folder) answer.folder = tt::OsPath(dir / *answer.folder);
+        FolderDialogAnswerer answerer(std::move(answers));
+        form.emplace(dir / "tovrel", realDialog ? RecordingWithRealFolderDialog(log) : Recording(log));
+        answerer.Stop();
+        seen = answerer.seen;
+        form->Show();
+    }
+
+    Strings Entries() const { return EntriesOf(*form); }
+    Strings Shown() const { return ShownBy(*form); }
+
+    // The files and folders of the scratch folder but the two game folders.
+    Strings Written() const {
+        Strings written;
+        for (const auto& e : std::filesystem::recursive_directory_iterator(dir.Path())) {
+            const std::string name = std::filesystem::relative(e.path(), dir.Path()).generic_string();
+            if (!name.starts_with("Games") && !name.starts_with("Bare Game")) written.push_back(name);
+        }
+        std::sort(written.begin(), written.end());
+        return written;
+    }
+
+    tt::TempDir dir;
+    tt::ScopedCurrentDir current;
+    DialogLog log;
+    std::optional<TForm1> form;
+    std::vector<FolderDialogAnswerer::Seen> seen;
+};
+
+// The shell's folder dialog, under its title, asks for the game folder; the
+// folder chosen gets the Tovrel.ini of --init, and the window starts ready.
+TEST(Win32FirstRun, FolderChosenWritesTovrelIniAndStartsReady) {
+    FirstRun f({{"Games/My Game"}});
+    ASSERT_EQ(f.seen.size(), 1u);
+    EXPECT_EQ(f.seen[0].title, tovrel::kGameFolderDialogTitle);
+    EXPECT_TRUE(f.seen[0].hasOkAndCancel);
+    EXPECT_TRUE(f.log.errorBoxes.empty());
+    EXPECT_EQ(f.Written(), (Strings{"Tovrel.ini", "lists", "objects.txt", "objtypes.txt"}));
+    const std::vector<uint8_t> bytes = tt::ReadFileBytes(f.dir / "Tovrel.ini");
+    const std::string ini(bytes.begin(), bytes.end());
+    EXPECT_NE(ini.find("\r\nspritelod=GameSprites.LOD\r\n"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("\r\nbitmaplod=GameBitmaps.lod\r\n"), std::string::npos) << ini;
+    EXPECT_EQ(f.Shown(), (Strings{"Tovrel", "", "", "ChooseList", "Mapobjects", "WholeH3spritelod", "WholeH3bitmaplod"}));
+    // The game folder as the dialog gave it, which the jobs find.
+    EXPECT_EQ(tovrel::platform::FullPath(f.form->Logic().State().H3Path), tt::OsPath(f.dir / "Games/My Game/"));
+    ::SendMessageA(f.form->CBlists(), CB_SETCURSEL, 2, 0);
+    ::SendMessageA(f.form->Handle(), WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(f.form->CBlists()), CBN_SELCHANGE),
+                   reinterpret_cast<LPARAM>(f.form->CBlists()));
+    ::SendMessageA(f.form->Bstart(), BM_CLICK, 0, 0);
+    EXPECT_EQ(WindowText(f.form->Handle()), "Tovrel - done !");
+    EXPECT_TRUE(tt::PathExists(f.dir / "GameSprites/one/one.bmp"));
+}
+
+// Cancel, pressed or as the dialog's close button does it, gives the window
+// of today exactly: the one that asks nobody.
+class Win32FirstRunCancelled : public ::testing::TestWithParam<bool> {};
+
+TEST_P(Win32FirstRunCancelled, LeavesTheWindowOfToday) {
+    FirstRun f({{std::nullopt, GetParam()}});
+    ASSERT_EQ(f.seen.size(), 1u);
+    DialogLog oldLog;
+    TForm1 old(f.dir / "tovrel", Recording(oldLog));
+    old.Show();
+    const Strings before = ShownBy(old);
+    ASSERT_EQ(before.size(), 4u);
+    EXPECT_EQ(before[0], kConfigError);
+    EXPECT_NE(before[1].find("or write one there with tovrel-cli --init GAMEFOLDER"), std::string::npos) << before[1];
+    EXPECT_EQ(before[3], "ChooseList");
+
+    EXPECT_EQ(f.Shown(), before);
+    EXPECT_TRUE(f.log.errorBoxes.empty() && oldLog.errorBoxes.empty());
+    EXPECT_EQ(f.Written(), Strings{});
+    EXPECT_EQ(f.form->Logic().Outcome(), old.Logic().Outcome());
+    ::SendMessageA(f.form->Bstart(), BM_CLICK, 0, 0);  // does nothing
+    EXPECT_EQ(f.Shown(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Win32FirstRunCancelled, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "CloseBox" : "CancelButton"; });
+
+// A folder without archives: --init's message in the error box, then the
+// dialog again; Cancel there gives the configuration error of today. A
+// second folder, the game's, is taken.
+TEST(Win32FirstRun, FolderWithoutArchivesIsRefusedAndAskedAgain) {
+    FirstRun f({{"Bare Game"}, {std::nullopt}});
+    ASSERT_EQ(f.seen.size(), 2u);
+    ASSERT_EQ(f.log.errorBoxes.size(), 1u);
+    EXPECT_EQ(f.log.errorBoxes[0].first, "Tovrel");
+    EXPECT_EQ(f.log.errorBoxes[0].second,
+              "the data folder " + tt::OsPath(f.dir / "Bare Game/data/") + " holds no archive (no file ending in .lod)");
+    EXPECT_EQ(WindowText(f.form->Handle()), kConfigError);
+    EXPECT_EQ(f.Entries(), kChooseListOnly);
+    EXPECT_EQ(f.Written(), Strings{});
+
+    FirstRun again({{"Bare Game"}, {"Games/My Game"}});
+    ASSERT_EQ(again.seen.size(), 2u);
+    EXPECT_EQ(again.log.errorBoxes.size(), 1u);
+    EXPECT_EQ(WindowText(again.form->Handle()), "Tovrel");
+    EXPECT_EQ(again.Entries().size(), 4u);
+}
 
 }  // namespace

@@ -5,6 +5,10 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -20,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "app/firstrun.h"
 #include "app/outputroot.h"
 #include "support/test_support.h"
 #include "support/window_support.h"
@@ -131,6 +136,83 @@ public:
 public slots:
     void open(const QUrl& url) { urls << url; }
 };
+
+// Answers Qt's real folder dialogs as a user does, one answer per dialog in
+// the order they come: the dialog goes into a folder and "Choose" is
+// pressed; none is Cancel (or Escape). Dialogs beyond the answers
+// are cancelled, so that a test never waits for ever. What each dialog
+// showed is kept.
+class FolderDialogAnswerer : public QObject {
+public:
+    struct Answer {
+        std::optional<QString> folder;
+        bool escape = false;  // Cancel with the Escape key instead of the button
+    };
+    struct Seen {
+        QString title;
+        bool foldersOnly = false;
+        QString openedOn;
+    };
+
+    explicit FolderDialogAnswerer(std::vector<Answer> answers) : answers_(std::move(answers)) {
+        connect(&timer_, &QTimer::timeout, this, [this] { AnswerShownDialog(); });
+        timer_.start(10);
+    }
+
+    std::vector<Seen> seen;
+
+private:
+    void AnswerShownDialog() {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible() || dialog->property("answered").toBool()) return;
+        dialog->setProperty("answered", true);
+        seen.push_back({dialog->windowTitle(),
+                        dialog->fileMode() == QFileDialog::Directory && dialog->testOption(QFileDialog::ShowDirsOnly),
+                        QDir(dialog->directory()).absolutePath()});
+        const Answer answer = seen.size() <= answers_.size() ? answers_[seen.size() - 1] : Answer{};
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+        if (answer.folder && name && buttons) {
+            // Into the folder, as a double click on it goes there, with
+            // nothing in the name field: "Choose" takes the folder shown.
+            dialog->setDirectory(*answer.folder);
+            name->clear();
+            QTest::mouseClick(buttons->button(QDialogButtonBox::Open), Qt::LeftButton);
+        } else if (answer.escape) {
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        } else if (buttons) {
+            QTest::mouseClick(buttons->button(QDialogButtonBox::Cancel), Qt::LeftButton);
+        } else {
+            dialog->reject();
+        }
+    }
+
+    std::vector<Answer> answers_;
+    QTimer timer_;
+};
+
+// The recording dialogs with Qt's real folder dialog.
+WindowDialogs RecordingWithRealFolderDialog(DialogLog& log) {
+    WindowDialogs dialogs = Recording(log);
+    dialogs.chooseFolder = tovrel::window::DefaultWindowDialogs().chooseFolder;
+    return dialogs;
+}
+
+// A window's state as the user sees it.
+struct Shown {
+    QString caption;
+    QStringList entries;
+    QString tooltip;
+    bool operator==(const Shown&) const = default;
+};
+
+Shown ShownBy(TForm1& form) {
+    QStringList entries;
+    for (int i = 0; i < form.CBlists()->count(); ++i) entries << form.CBlists()->itemText(i);
+    const QString list = QTextDocumentFragment::fromHtml(form.CBlists()->toolTip()).toPlainText();
+    const QString start = QTextDocumentFragment::fromHtml(form.Bstart()->toolTip()).toPlainText();
+    return {form.windowTitle(), entries, list == start ? list : QStringLiteral("the controls differ")};
+}
 
 }  // namespace
 
@@ -426,6 +508,110 @@ private slots:
         const bool closed = f.form->close();
         QCOMPARE(f.form->isVisible(), !closed);
         QCOMPARE(Q(f.log.errorBoxes.back().second), QString("close prompt failed."));
+    }
+
+    // The first start without Tovrel.ini: Qt's folder dialog (folders only,
+    // opened on the current folder, under its title) asks for the game
+    // folder; the folder typed and chosen gets the Tovrel.ini of --init, and
+    // the window starts ready on it.
+    void firstRunFolderChosen() {
+        tt::TempDir dir;
+        tt::ScopedCurrentDir current(dir.Path());
+        const std::string game = dir / "Games/My Game";
+        tt::WriteGameFolder(game);
+        DialogLog log;
+        FolderDialogAnswerer answerer({{Q(game)}});
+        TForm1 form(dir / "tovrel", RecordingWithRealFolderDialog(log));
+        form.show();
+        QCOMPARE(int(answerer.seen.size()), 1);
+        QCOMPARE(answerer.seen[0].title, QString(tovrel::kGameFolderDialogTitle));
+        QVERIFY(answerer.seen[0].foldersOnly);
+        QCOMPARE(answerer.seen[0].openedOn, QDir::currentPath());
+        QVERIFY(log.errorBoxes.empty());
+        const std::vector<uint8_t> bytes = tt::ReadFileBytes(dir / "Tovrel.ini");
+        const std::string ini(bytes.begin(), bytes.end());
+        QVERIFY2(ini.find("\r\nh3path=" + game + "\r\n") != std::string::npos, ini.c_str());
+        for (const char* key : {"\r\nspritelod=GameSprites.LOD\r\n", "\r\nbitmaplod=GameBitmaps.lod\r\n"})
+            QVERIFY2(ini.find(key) != std::string::npos, ini.c_str());
+        QCOMPARE(ShownBy(form), (Shown{"Tovrel", {"ChooseList", "Mapobjects", "WholeH3spritelod", "WholeH3bitmaplod"}, ""}));
+        form.CBlists()->setCurrentIndex(2);
+        emit form.CBlists()->activated(2);
+        QTest::mouseClick(form.Bstart(), Qt::LeftButton);
+        QCOMPARE(Q(form.Caption()), QString("Tovrel - done !"));
+        QVERIFY(tt::PathExists(dir / "GameSprites/one/one.bmp"));
+    }
+
+    // Cancel (the button or Escape) gives the window of today exactly: the
+    // one whose front end asks nobody.
+    void firstRunCancelled_data() {
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("Cancel") << false;
+        QTest::newRow("Escape") << true;
+    }
+
+    void firstRunCancelled() {
+        QFETCH(bool, escape);
+        tt::TempDir dir;
+        tt::ScopedCurrentDir current(dir.Path());
+        DialogLog oldLog;
+        TForm1 old(dir / "tovrel", Recording(oldLog));
+        old.show();
+        const Shown before = ShownBy(old);
+        QCOMPARE(before.caption, QString(kConfigError));
+        QCOMPARE(before.entries, kChooseListOnly);
+
+        DialogLog log;
+        FolderDialogAnswerer answerer({{std::nullopt, escape}});
+        TForm1 form(dir / "tovrel", RecordingWithRealFolderDialog(log));
+        form.show();
+        QCOMPARE(int(answerer.seen.size()), 1);
+        QCOMPARE(ShownBy(form), before);
+        QVERIFY(log.errorBoxes.empty() && oldLog.errorBoxes.empty());
+        QCOMPARE(tt::ListTree(dir.Path()), std::vector<std::string>{});
+        QVERIFY(!tt::PathExists(dir / "lists"));
+        QCOMPARE(form.Logic().Outcome(), old.Logic().Outcome());
+        QTest::mouseClick(form.Bstart(), Qt::LeftButton);  // does nothing
+        QCOMPARE(ShownBy(form), before);
+    }
+
+    // A folder without archives: --init's message in the error box, then the
+    // dialog again; Cancel there gives the configuration error of today.
+    void firstRunFolderWithoutArchives() {
+        tt::TempDir dir;
+        tt::ScopedCurrentDir current(dir.Path());
+        std::filesystem::create_directories(dir / "Bare Game/data");
+        DialogLog log;
+        FolderDialogAnswerer answerer({{Q(dir / "Bare Game")}, {std::nullopt}});
+        TForm1 form(dir / "tovrel", RecordingWithRealFolderDialog(log));
+        form.show();
+        QCOMPARE(int(answerer.seen.size()), 2);
+        QCOMPARE(answerer.seen[1].title, QString(tovrel::kGameFolderDialogTitle));
+        QCOMPARE(log.errorBoxes.size(), size_t(1));
+        QCOMPARE(Q(log.errorBoxes[0].first), QString("Tovrel"));
+        QCOMPARE(Q(log.errorBoxes[0].second),
+                 Q("the data folder " + dir / "Bare Game/data/" + " holds no archive (no file ending in .lod)"));
+        QCOMPARE(ShownBy(form).caption, QString(kConfigError));
+        QCOMPARE(ShownBy(form).entries, kChooseListOnly);
+        QVERIFY2(ShownBy(form).tooltip.contains("or write one there with tovrel-cli --init GAMEFOLDER"),
+                 qPrintable(ShownBy(form).tooltip));
+        QCOMPARE(tt::ListTree(dir.Path()), std::vector<std::string>{});
+        QVERIFY(!tt::PathExists(dir / "lists"));
+    }
+
+    // The second chance taken: a folder without archives, then the game.
+    void firstRunSecondChance() {
+        tt::TempDir dir;
+        tt::ScopedCurrentDir current(dir.Path());
+        std::filesystem::create_directories(dir / "Bare Game/data");
+        tt::WriteGameFolder(dir / "Games/My Game");
+        DialogLog log;
+        FolderDialogAnswerer answerer({{Q(dir / "Bare Game")}, {Q(dir / "Games/My Game")}});
+        TForm1 form(dir / "tovrel", RecordingWithRealFolderDialog(log));
+        form.show();
+        QCOMPARE(int(answerer.seen.size()), 2);
+        QCOMPARE(log.errorBoxes.size(), size_t(1));
+        QCOMPARE(ShownBy(form).caption, QString("Tovrel"));
+        QCOMPARE(ShownBy(form).entries.size(), 4);
     }
 
     // The real boxes: kind, title, buttons, and the text as plain text with

@@ -265,6 +265,8 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"UnknownOption", nullptr, {"--bogus"}, 2, "", "tovrel-cli: unknown option '--bogus'"},
         FailureCase{"TwoEntries", nullptr, {"1", "2"}, 2, "", "tovrel-cli: more than one entry"},
         FailureCase{"RootWithoutFolder", nullptr, {"--root"}, 2, "", "tovrel-cli: option '--root' needs a folder"},
+        FailureCase{"FormatOfNoFormat", nullptr, {"--format", "Gif", "3"}, 2, "",
+                    "tovrel-cli: option '--format' needs bmp or png, not 'Gif'"},
         FailureCase{"NoConfiguration", [](CliTest& t) { std::filesystem::remove(t.run + "Tovrel.ini"); }, {}, 3,
                     "Tovrel - config error!", "tovrel-cli: Tovrel.ini is missing from the current folder \""},
         FailureCase{"NoConfigurationWithEntry", [](CliTest& t) { std::filesystem::remove(t.run + "Tovrel.ini"); },
@@ -308,6 +310,32 @@ TEST_F(CliTest, HelpAndVersion) {
     EXPECT_EQ(version.out.rfind("tovrel-cli ", 0), 0u) << version.out;
     EXPECT_EQ(Lines(version.out).size(), 1u);
 }
+
+struct FormatCase {
+    const char* name;
+    Strings words;       // the option and its value
+    std::string ending;  // of the files written
+};
+
+class CliFormat : public CliTest, public ::testing::WithParamInterface<FormatCase> {};
+
+// --format takes its word in any letter case, as the key "format" does.
+TEST_P(CliFormat, TakesTheFormatInAnyLetterCase) {
+    Strings args{"--root", root};
+    args.insert(args.end(), GetParam().words.begin(), GetParam().words.end());
+    args.push_back("WholeH3bitmaplod");
+    const CliRun r = Cli(args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(Lines(r.out), Strings{"Tovrel - done !"});
+    EXPECT_EQ(OutputBut(), (Strings{"h3bitmap/p" + GetParam().ending, "h3bitmap/q" + GetParam().ending}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Words, CliFormat,
+                         ::testing::Values(FormatCase{"Small", {"--format", "png"}, ".png"},
+                                           FormatCase{"Capitals", {"--format", "PNG"}, ".png"},
+                                           FormatCase{"Mixed", {"--format=Png"}, ".png"},
+                                           FormatCase{"CapitalBmp", {"--format", "BMP"}, ".bmp"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CliTest, QuietRunsTheSameWithoutProgress) {
     const CliRun r = Cli({"--quiet", "--root", root, "WholeH3spritelod"});

@@ -69,8 +69,9 @@ std::vector<JobOption> MakeJobOptions() {
     JobOption format;
     format.name = "--format";
     format.needs = [] { return OutputFormatChoices(); };
+    // In any letter case, as the key "format" of Tovrel.ini takes it.
     format.take = [](JobArguments& args, const std::string& value) -> std::string {
-        args.format = ParseOutputFormat(value, LetterCase::Exact);
+        args.format = ParseOutputFormat(value, LetterCase::Any);
         if (!args.format) return "option '--format' needs " + OutputFormatChoices() + ", not '" + value + "'";
         return {};
     };

@@ -84,7 +84,8 @@ UsageProblem Parse(const std::vector<std::string>& words, JobArguments& args) {
             if (std::string problem = option->take(args, value); !problem.empty()) return {problem, {}};
             if (option->restMayFollow) looseBeforeInit = loose.size();
         } else if (!optionsEnded && w.size() > 1 && w[0] == '-') {
-            return {"unknown option '" + w + "'", {}};
+            const std::string near = tovrel::cli::DidYouMean(w, tovrel::cli::JobOptionNames());
+            return {"unknown option '" + w + "'", near.empty() ? std::vector<std::string>{} : std::vector{near}};
         } else {
             // With --init the words after it may be the rest of its folder.
             if (!args.init && !loose.empty()) return {"more than one entry given", {}};

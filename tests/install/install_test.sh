@@ -140,7 +140,7 @@ completion)
   }
   # The options of the jobs' usage lines after tovrel-cli, each command's
   # options after the command.
-  commands="list info pack-def pack-image pack-lod unpack-lod extract"
+  commands="list info pack-def pack-image pack-lod unpack-lod extract export"
   usage=$("$prefix/bin/tovrel-cli" --help)
   jobs=$(grep -Ev "tovrel-cli ($(tr ' ' '|' <<<"$commands")) " <<<"$usage")
   options=$(printf '%s\n' $(grep -o -- '--[a-z][a-z-]*' <<<"$jobs" | sort -u) --)

@@ -1,6 +1,7 @@
 // tovrel-cli export run as a user runs it, in the demo installation that the
 // built tovrel-mkdemo writes: its files are the archive job's, byte for byte,
-// and so are its messages; its usage errors and failures.
+// and so are its messages; its usage errors and failures; and the command an
+// unknown entry's hint gives does what it says.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -198,6 +199,77 @@ INSTANTIATE_TEST_SUITE_P(
         ExportCase{"OutputsNotWritten",
                    [](const std::string& demo) { tt::WriteFileText(demo + "out/gamesprites", "a file, not a folder"); },
                    {kSprites, "circle.def"}, 1, "gamesprites\" cannot be created (", true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The words of a command line as a shell splits them: at blanks, outside
+// double quotes.
+Strings ShellWords(const std::string& line) {
+    Strings words;
+    std::string word;
+    bool quoted = false, inWord = false;
+    for (char ch : line) {
+        if (ch == '"') {
+            quoted = !quoted;
+            inWord = true;
+        } else if (ch == ' ' && !quoted) {
+            if (inWord) words.push_back(word);
+            word.clear();
+            inWord = false;
+        } else {
+            word += ch;
+            inWord = true;
+        }
+    }
+    if (inWord) words.push_back(word);
+    return words;
+}
+
+struct HintCase {
+    const char* name;
+    Strings args;  // after --root hinted
+    std::string entry;
+    std::string job;
+    Strings files;  // what the hinted command writes below the root
+};
+
+class UnknownEntryHint : public DemoTest, public ::testing::WithParamInterface<HintCase> {};
+
+// An entry that is an archive's sprite or image: the usage error gives the
+// command that exports it alone, and that command writes the job's files of it.
+TEST_P(UnknownEntryHint, GivesTheCommandThatExportsItAlone) {
+    const HintCase& c = GetParam();
+    fs::create_directories(demo + "hinted/lists");
+    Strings args{"--root", "hinted"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    args.push_back(c.entry);
+    const tt::ShellRun r = Cli(args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err.rfind("tovrel-cli: unknown entry '" + c.entry + "'\n", 0), 0u) << r.err;
+    const std::string run = "alone, run: ";
+    const size_t at = r.err.find(run);
+    ASSERT_NE(at, std::string::npos) << r.err;
+    const Strings words = ShellWords(r.err.substr(at + run.size(), r.err.find('\n', at) - at - run.size()));
+    ASSERT_GE(words.size(), 4u);
+    EXPECT_EQ(words[0], "tovrel-cli");
+    const tt::ShellRun hinted = Cli(Strings(words.begin() + 1, words.end()));
+    EXPECT_EQ(hinted.status, 0) << hinted.err;
+
+    Strings job{"--quiet", "--root", "job"};
+    job.insert(job.end(), c.args.begin(), c.args.end());
+    job.push_back(c.job);
+    ASSERT_EQ(Cli(job).status, 0);
+    EXPECT_EQ(Files("hinted"), c.files);
+    for (const std::string& file : c.files)
+        EXPECT_EQ(tt::ReadFileBytes(demo + "hinted/" + file), tt::ReadFileBytes(demo + "job/" + file)) << file;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, UnknownEntryHint,
+    ::testing::Values(HintCase{"Sprite", {}, "circle.def", "WholeH3spritelod",
+                               {"gamesprites/circle/circle0.bmp", "gamesprites/circle/circle1.bmp", "gamesprites/circle/circle2.bmp",
+                                "gamesprites/circle/circle3.bmp"}},
+                      HintCase{"ImageInOtherCaseAsPng", {"--format", "PNG"}, "TITLE.PCX", "WholeH3bitmaplod",
+                               {"gamebitmaps/title.png"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -119,6 +119,42 @@ std::optional<size_t> FindEntry(const std::vector<std::string>& entries, const s
     return std::nullopt;
 }
 
+// The word as a shell reads it back: as it stands when it holds nothing a
+// shell would take apart, else in double quotes.
+std::string ShellWord(const std::string& word) {
+    const bool plain = !word.empty() && word.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                                                               "0123456789_-+.,:/\\@%=") == std::string::npos;
+    return plain ? word : "\"" + word + "\"";
+}
+
+// How to export the sprite or image an unknown entry names, alone: the
+// export command for it, with this run's output root and options of the outputs.
+std::string ExportHint(const tovrel::ArchiveEntryNamed& named, const std::string& programFileName,
+                       const std::vector<std::string>& outputOptions) {
+    const std::string archive = tovrel::PathForMessage(named.Archive);
+    std::string command = "tovrel-cli export --root " +
+                          ShellWord(tovrel::platform::DisplayPath(tovrel::FolderPart(programFileName)));
+    for (const std::string& option : outputOptions) command += ' ' + ShellWord(option);
+    command += ' ' + ShellWord(archive) + ' ' + ShellWord(named.Entry);
+    return "'" + named.Entry + "' is " +
+           (named.Sprite ? "a sprite of the sprite archive \"" : "an image of the bitmap archive \"") + archive +
+           "\", not an entry: to export " + (named.Sprite ? "that sprite" : "that image") + " alone, run: " + command;
+}
+
+// The options of the outputs given, as words of a command line.
+std::vector<std::string> OutputOptionWords(const JobArguments& args) {
+    std::vector<std::string> words;
+    for (const tovrel::cli::JobOption& option : tovrel::cli::JobOptions())
+        for (const std::string& word : option.name == "--format" ? option.words : std::vector<std::string>{})
+            if (args.format == tovrel::ParseOutputFormat(word, tovrel::LetterCase::Exact))
+                words.push_back("--format=" + word);
+    if (args.sheets) words.push_back("--sheets");
+    if (args.manifest) words.push_back("--manifest");
+    if (args.previews) words.push_back("--previews");
+    if (args.gallery) words.push_back("--gallery");
+    return words;
+}
+
 // The program's file name whose folder part is the output root: the root
 // given, absolute and with a trailing separator, or else the executable
 // itself, or the current folder for an installed program (DefaultOutputRoot).
@@ -184,6 +220,8 @@ int Run(const JobArguments& args) {
     const std::optional<size_t> index = FindEntry(frontEnd.Entries(), *args.entry);
     if (!index) {
         std::vector<std::string> explanation = tovrel::ExplainUnknownEntry(form.State(), *args.entry);
+        if (const auto named = tovrel::FindArchiveEntry(form.State(), *args.entry))
+            explanation.insert(explanation.begin(), ExportHint(*named, programFileName, OutputOptionWords(args)));
         if (tovrel::cli::IsSubcommand(*args.entry))
             explanation.push_back("'" + *args.entry + "' is a subcommand only as the first word: tovrel-cli " +
                                   *args.entry + " --help");

@@ -256,10 +256,10 @@ INSTANTIATE_TEST_SUITE_P(
                 {"unknown entry 'circle.def'", "tovrel-cli: 'circle.def' is a sprite of the sprite archive \"",
                  "My Game/Data/sprites.lod\", not an entry: to export that sprite alone, run: tovrel-cli export "
                  "--root ",
-                 "/root/ \"", "My Game/Data/sprites.lod\" circle.def"}},
+                 "/root \"", "My Game/Data/sprites.lod\" circle.def"}},
         Mistake{"ImageGivenAsTheEntryInOtherCase", nullptr, {"--format", "PNG", "--gallery", "Sky.PCX"}, 2, "",
                 {"unknown entry 'Sky.PCX'", "tovrel-cli: 'sky.pcx' is an image of the bitmap archive \"",
-                 "to export that image alone, run: tovrel-cli export --root ", "/root/ --format=png --gallery \"",
+                 "to export that image alone, run: tovrel-cli export --root ", "/root --format=png --gallery \"",
                  "My Game/Data/images.lod\" sky.pcx"}},
         // Folders that cannot be made: one line, whatever the number of files.
         Mistake{"OutputFolderBlocked",

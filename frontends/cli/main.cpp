@@ -132,8 +132,12 @@ std::string ShellWord(const std::string& word) {
 std::string ExportHint(const tovrel::ArchiveEntryNamed& named, const std::string& programFileName,
                        const std::vector<std::string>& outputOptions) {
     const std::string archive = tovrel::PathForMessage(named.Archive);
-    std::string command = "tovrel-cli export --root " +
-                          ShellWord(tovrel::platform::DisplayPath(tovrel::FolderPart(programFileName)));
+    // Without its final separator: on Windows a backslash before a closing
+    // quote would quote it.
+    std::string root = tovrel::platform::DisplayPath(tovrel::FolderPart(programFileName));
+    const bool topFolder = root.size() == 1 || (root.size() == 3 && root[1] == ':');
+    if (!topFolder && (root.back() == '/' || root.back() == '\\')) root.pop_back();
+    std::string command = "tovrel-cli export --root " + ShellWord(root);
     for (const std::string& option : outputOptions) command += ' ' + ShellWord(option);
     command += ' ' + ShellWord(archive) + ' ' + ShellWord(named.Entry);
     return "'" + named.Entry + "' is " +

@@ -173,6 +173,9 @@ completion)
     "demo|tovrel-cli,--,W|WholeH3bitmaplod${nl}WholeH3spritelod"
     "demo|tovrel-cli,Mapobjects,|"
     "demo|tovrel-cli,--init,game,|"
+    "demo|tovrel-cli,export,--format,|bmp${nl}png"
+    "demo|tovrel-cli,export,--root,ou|output"
+    "demo|tovrel-cli,export,--p|--previews"
     "empty|tovrel-cli,|"
   )
   for row in "${cases[@]}"; do

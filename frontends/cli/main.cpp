@@ -145,13 +145,19 @@ std::string ExportHint(const tovrel::ArchiveEntryNamed& named, const std::string
            "\", not an entry: to export " + (named.Sprite ? "that sprite" : "that image") + " alone, run: " + command;
 }
 
+// The word of --format for a format, as the table offers it.
+std::string FormatWord(tovrel::OutputFormat format) {
+    for (const tovrel::cli::JobOption& option : tovrel::cli::JobOptions())
+        for (const std::string& word : option.words)
+            if (option.name == "--format" && tovrel::ParseOutputFormat(word, tovrel::LetterCase::Exact) == format)
+                return word;
+    return {};
+}
+
 // The options of the outputs given, as words of a command line.
 std::vector<std::string> OutputOptionWords(const JobArguments& args) {
     std::vector<std::string> words;
-    for (const tovrel::cli::JobOption& option : tovrel::cli::JobOptions())
-        for (const std::string& word : option.name == "--format" ? option.words : std::vector<std::string>{})
-            if (args.format == tovrel::ParseOutputFormat(word, tovrel::LetterCase::Exact))
-                words.push_back("--format=" + word);
+    if (args.format) words.push_back("--format=" + FormatWord(*args.format));
     if (args.sheets) words.push_back("--sheets");
     if (args.manifest) words.push_back("--manifest");
     if (args.previews) words.push_back("--previews");

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "support/game_support.h"
+#include "support/os_errors.h"
 #include "support/test_support.h"
 
 #if defined(TOVREL_CLI_PATH) && defined(TOVREL_MKDEMO_PATH)
@@ -93,7 +94,7 @@ TEST_P(ExportSameAsJob, WritesTheJobsFilesAndSaysItsWords) {
     const tt::ShellRun byExport = Cli(args);
     EXPECT_EQ(byExport.status, 0) << byExport.err;
     EXPECT_EQ(byExport.out, "");
-    EXPECT_EQ(AtRoot(byExport.err, "/demo/exported/", "/demo/job/"), byJob.err);
+    EXPECT_EQ(AtRoot(byExport.err, tt::OsPath("/demo/exported/"), tt::OsPath("/demo/job/")), byJob.err);
 
     const Strings files = Files("job");
     EXPECT_GE(files.size(), 4u);

@@ -265,6 +265,8 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"UnknownOption", nullptr, {"--bogus"}, 2, "", "tovrel-cli: unknown option '--bogus'"},
         FailureCase{"TwoEntries", nullptr, {"1", "2"}, 2, "", "tovrel-cli: more than one entry"},
         FailureCase{"RootWithoutFolder", nullptr, {"--root"}, 2, "", "tovrel-cli: option '--root' needs a folder"},
+        FailureCase{"FormatOfNoFormat", nullptr, {"--format", "Gif", "3"}, 2, "",
+                    "tovrel-cli: option '--format' needs bmp or png, not 'Gif'"},
         FailureCase{"NoConfiguration", [](CliTest& t) { std::filesystem::remove(t.run + "Tovrel.ini"); }, {}, 3,
                     "Tovrel - config error!", "tovrel-cli: Tovrel.ini is missing from the current folder \""},
         FailureCase{"NoConfigurationWithEntry", [](CliTest& t) { std::filesystem::remove(t.run + "Tovrel.ini"); },
@@ -302,12 +304,87 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(CliTest, HelpAndVersion) {
     const CliRun help = Cli({"--help"});
     EXPECT_EQ(help.status, 0);
-    EXPECT_EQ(help.out.rfind("Usage: tovrel-cli [--root DIR] [--quiet] [--strict] [ENTRY]\n", 0), 0u) << help.out;
+    EXPECT_EQ(help.out.rfind("Usage: tovrel-cli [--root DIR] [--quiet] [--strict] [--format bmp|png] [--sheets] "
+                             "[--manifest] [--previews] [--gallery] [ENTRY]\n",
+                             0),
+              0u)
+        << help.out;
     const CliRun version = Cli({"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out.rfind("tovrel-cli ", 0), 0u) << version.out;
     EXPECT_EQ(Lines(version.out).size(), 1u);
 }
+
+// Every option the help tells of stands in a usage line: the options of the
+// jobs in the first, --init in its own.
+TEST_F(CliTest, UsageLinesNameEveryOptionOfTheHelp) {
+    const Strings lines = Lines(Cli({"--help"}).out);
+    ASSERT_FALSE(lines.empty());
+    size_t told = 0;
+    for (const std::string& line : lines) {
+        if (!line.starts_with("  --")) continue;
+        const std::string option = line.substr(2, line.find(' ', 2) - 2);
+        const std::string& usage = option == "--init" ? lines.at(1) : lines.front();
+        EXPECT_NE(usage.find(option == "--init" ? " --init " : "[" + option), std::string::npos) << option << " in " << usage;
+        ++told;
+    }
+    EXPECT_GE(told, 9u);
+}
+
+struct FormatCase {
+    const char* name;
+    Strings words;       // the option and its value
+    std::string ending;  // of the files written
+};
+
+class CliFormat : public CliTest, public ::testing::WithParamInterface<FormatCase> {};
+
+// --format takes its word in any letter case, as the key "format" does.
+TEST_P(CliFormat, TakesTheFormatInAnyLetterCase) {
+    Strings args{"--root", root};
+    args.insert(args.end(), GetParam().words.begin(), GetParam().words.end());
+    args.push_back("WholeH3bitmaplod");
+    const CliRun r = Cli(args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(Lines(r.out), Strings{"Tovrel - done !"});
+    EXPECT_EQ(OutputBut(), (Strings{"h3bitmap/p" + GetParam().ending, "h3bitmap/q" + GetParam().ending}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Words, CliFormat,
+                         ::testing::Values(FormatCase{"Small", {"--format", "png"}, ".png"},
+                                           FormatCase{"Capitals", {"--format", "PNG"}, ".png"},
+                                           FormatCase{"Mixed", {"--format=Png"}, ".png"},
+                                           FormatCase{"CapitalBmp", {"--format", "BMP"}, ".bmp"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct SuggestionCase {
+    const char* name;
+    Strings args;
+    std::string second;  // the second line of standard error
+};
+
+class CliSuggestion : public CliTest, public ::testing::WithParamInterface<SuggestionCase> {};
+
+// An unknown option near a known one: its usage error says which, on the
+// line after the error's own; one near none gets no such line.
+TEST_P(CliSuggestion, SaysWhichOptionItIsASlipOf) {
+    const CliRun r = Cli(GetParam().args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    const Strings lines = Lines(r.err);
+    ASSERT_EQ(lines.size(), GetParam().second.starts_with("Try") ? 2u : 3u) << r.err;
+    EXPECT_EQ(lines[0], "tovrel-cli: unknown option '" + GetParam().args.front() + "'");
+    EXPECT_EQ(lines[1], GetParam().second);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, CliSuggestion,
+    ::testing::Values(SuggestionCase{"LetterLeftOut", {"--sheet"}, "tovrel-cli: did you mean '--sheets'?"},
+                      SuggestionCase{"LettersSwapped", {"--mainfest", "2"}, "tovrel-cli: did you mean '--manifest'?"},
+                      SuggestionCase{"ValueAfterEquals", {"--formt=png", "3"}, "tovrel-cli: did you mean '--format'?"},
+                      SuggestionCase{"Capitals", {"--QUIET"}, "tovrel-cli: did you mean '--quiet'?"},
+                      SuggestionCase{"NearNone", {"--bogus"}, "Try 'tovrel-cli --help'."}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CliTest, QuietRunsTheSameWithoutProgress) {
     const CliRun r = Cli({"--quiet", "--root", root, "WholeH3spritelod"});

@@ -270,6 +270,15 @@ INSTANTIATE_TEST_SUITE_P(
                 {"holds a folder \"x.sll\"", "x.sll\" is a folder, not a file: lists must be files"}},
         Mistake{"EntryInTheWrongCase", nullptr, {"wholeh3spritelod"}, 2, "",
                 {"unknown entry 'wholeh3spritelod'", "did you mean 'WholeH3spritelod'?"}},
+        // A sprite or image given as the entry: how to export it alone.
+        Mistake{"SpriteGivenAsTheEntry", nullptr, {"circle.def"}, 2, "",
+                {"unknown entry 'circle.def'", "tovrel-cli: 'circle.def' is a sprite of the sprite archive \"",
+                 "sprites.lod\", not an entry: to export that sprite alone, run: tovrel-cli export --root ",
+                 "root \"", "sprites.lod\" circle.def"}},
+        Mistake{"ImageGivenAsTheEntryInOtherCase", nullptr, {"--format", "PNG", "--gallery", "Sky.PCX"}, 2, "",
+                {"unknown entry 'Sky.PCX'", "tovrel-cli: 'sky.pcx' is an image of the bitmap archive \"",
+                 "to export that image alone, run: tovrel-cli export --root ", "root --format=png --gallery \"",
+                 "images.lod\" sky.pcx"}},
         // Folders that cannot be made: one line, whatever the number of files.
         Mistake{"OutputFolderBlocked",
                 [](const Installation& at) { tt::WriteFileText(at.root + "sprites", "a file where a folder goes"); },

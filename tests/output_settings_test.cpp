@@ -129,8 +129,9 @@ INSTANTIATE_TEST_SUITE_P(
                    "tovrel-cli: key \"format\" in Tovrel.ini is \"gif\"", {}},
         OutputCase{"OptionInvalid", "", {"--format", "gif"}, 2, "",
                    "tovrel-cli: option '--format' needs bmp or png, not 'gif'\n", {}},
-        OutputCase{"OptionIsLowerCaseOnly", "", {"--format", "PNG"}, 2, "",
-                   "tovrel-cli: option '--format' needs bmp or png, not 'PNG'\n", {}},
+        // In any letter case, as the key takes it.
+        OutputCase{"OptionInCapitals", "", {"--format", "PNG"}, 0, kDone, "", kPng},
+        OutputCase{"OptionInMixedCaseOverridesIniPng", "format=png\r\n", {"--format=Bmp"}, 0, kDone, "", kBmp},
         OutputCase{"OptionTakesTheNextWord", "", {"--format"}, 2, "",
                    "tovrel-cli: option '--format' needs bmp or png, not 'WholeH3spritelod'\n", {}}),
     [](const auto& info) { return std::string(info.param.name); });

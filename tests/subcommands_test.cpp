@@ -2,7 +2,9 @@
 // the subcommand, and only the first; what each prints and its exit status.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -142,6 +144,16 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"HelpOfASubcommand", {"pack-lod", "--help"}, 0, "Usage: tovrel-cli pack-lod ", ""},
         CommandCase{"UnknownOptionOfASubcommand", {"pack-lod", "--fast", "files", "x.lod"}, 2, "",
                     "tovrel-cli: pack-lod: unknown option '--fast'"},
+        // An unknown option near one of the subcommand's says which.
+        CommandCase{"OptionLetterLeftOut", {"pack-def", "--nearst", "frames", "x.def"}, 2, "",
+                    "tovrel-cli: pack-def: unknown option '--nearst'\ntovrel-cli: pack-def: did you mean '--nearest'?\n"
+                    "Usage: tovrel-cli pack-def "},
+        CommandCase{"OptionLettersSwapped", {"extract", "--froce", "round.lod", "a.def"}, 2, "",
+                    "tovrel-cli: extract: did you mean '--force'?"},
+        CommandCase{"OptionValueAfterEquals", {"extract", "--too=ex", "round.lod", "a.def"}, 2, "",
+                    "tovrel-cli: extract: did you mean '--to'?"},
+        CommandCase{"OptionOfExport", {"export", "--sheet", "round.lod", "a.def"}, 2, "",
+                    "tovrel-cli: export: did you mean '--sheets'?"},
         CommandCase{"TooManyWords", {"pack-lod", "files", "x.lod", "y.lod"}, 2, "", "too many arguments"},
         CommandCase{"AFailureSaysWhyOnOneLine", {"pack-lod", "missing", "x.lod"}, 1, "",
                     "tovrel-cli: the folder \""},
@@ -207,6 +219,49 @@ INSTANTIATE_TEST_SUITE_P(
                     "the names of entries \"a\\x0Ab\\x1B.txt\", \"x\\y.txt\" cannot be file names as they stand"},
         CommandCase{"EntriesStillRun", {"--quiet", "--root", "out", "WholeH3bitmaplod"}, 0, "Tovrel - done !\n", ""}),
     [](const ::testing::TestParamInfo<CommandCase>& info) { return info.param.name; });
+
+class SubcommandHelp : public SubcommandTest, public ::testing::WithParamInterface<std::string> {};
+
+// NAME --help: the usage, what it does, every option of the usage on a line
+// of its own, and an example that is a command line of it.
+TEST_P(SubcommandHelp, TellsEachOptionAndAnExample) {
+    const std::string& name = GetParam();
+    const tt::ShellRun r = Cli({name, "--help"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    const Strings lines = tt::TextLines(r.out);
+    ASSERT_GE(lines.size(), 4u) << r.out;
+    EXPECT_EQ(lines[0].rfind("Usage: tovrel-cli " + name + " ", 0), 0u) << r.out;
+    std::string usage;
+    size_t at = 0;
+    for (; at < lines.size() && !lines[at].empty(); ++at) usage += lines[at] + "\n";
+    Strings options;
+    for (size_t from = usage.find("[--"); from != std::string::npos; from = usage.find("[--", from + 1))
+        options.push_back(usage.substr(from + 1, usage.find_first_of(" ]", from) - from - 1));
+    for (const std::string& option : options)
+        EXPECT_TRUE(std::any_of(lines.begin() + static_cast<std::ptrdiff_t>(at), lines.end(),
+                                [&](const std::string& l) { return l.starts_with("  " + option + " "); }))
+            << option << " has no line of its own:\n" << r.out;
+    ASSERT_EQ(lines.back().rfind("Example: tovrel-cli " + name + " ", 0), 0u) << r.out;
+    for (size_t i = at; i < lines.size(); ++i) EXPECT_LE(lines[i].size(), 90u) << lines[i];
+    // The example's words are ones the subcommand takes: what it says is
+    // about its files (none of which are there), never its usage.
+    std::istringstream example(lines.back().substr(std::string("Example: tovrel-cli ").size()));
+    Strings words;
+    for (std::string word; example >> word;) words.push_back(word);
+    const tt::ShellRun run = Cli(words);
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_EQ(run.err.find("Usage:"), std::string::npos) << run.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Subcommands, SubcommandHelp,
+                         ::testing::Values("list", "info", "pack-def", "pack-image", "pack-lod", "unpack-lod",
+                                           "extract", "export"),
+                         [](const auto& info) {
+                             std::string name = info.param;
+                             name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
+                             return name;
+                         });
 
 TEST_F(SubcommandTest, InfoTellsEveryFrame) {
     const tt::ShellRun r = Cli({"info", "game/data/h3sprite.lod", "a.def"});

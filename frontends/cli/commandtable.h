@@ -9,6 +9,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -54,7 +55,7 @@ struct JobOption {
     std::vector<std::string> words;  // the values there are, when they are few
     ValueCompletion completion = ValueCompletion::Files;
     std::vector<std::string> help;   // the help text's lines; none: told in the usage lines
-    bool inSynopsis = false;         // named in the first usage line
+    bool inSynopsis = true;          // named in the first usage line; false: it has a usage line of its own
     // The words after its value may be the rest of it (a folder cut at its
     // blanks because it was not written in double quotes).
     bool restMayFollow = false;
@@ -86,6 +87,11 @@ struct SubcommandOption {
     ValueCompletion completion = ValueCompletion::Files;
     std::vector<std::string> words;  // the values there are, when they are few
     bool offered = true;             // false: accepted, but neither told nor completed
+    std::string value;               // the value's name in the usage and the help
+    std::vector<std::string> help;   // its lines in the subcommand's help
+
+    // "--name VALUE", or "--name" for a flag.
+    std::string WithValue() const;
 };
 
 struct Subcommand {
@@ -95,8 +101,17 @@ struct Subcommand {
     size_t minOperands = 0;
     size_t maxOperands = 0;
     std::function<int(const ParsedWords&)> run;
+    std::vector<std::string> about;  // what it does, the lines of its help below the usage
+    std::string example;             // a command line of it, for its help
 
     const SubcommandOption* Option(const std::string& option) const;
+};
+
+// A usage error that a subcommand finds in its words beyond their count and
+// kinds (a value it does not take, words that do not go together); the
+// subcommand's usage follows its message.
+struct UsageMistake : std::runtime_error {
+    using std::runtime_error::runtime_error;
 };
 
 // The subcommands, in the order of the help text and the completion.
@@ -106,6 +121,17 @@ const Subcommand* FindSubcommand(const std::string& word);
 
 // tovrel-cli --help.
 std::string HelpText();
+// tovrel-cli NAME --help: the usage, what it does, a line for each option
+// and an example.
+std::string SubcommandHelpText(const Subcommand& command);
+
+// The line after "unknown option 'WORD'": "did you mean '--NAME'?" for the
+// option of `options` that WORD (without what follows a "=") is a slip of;
+// empty when it is none's.
+std::string DidYouMean(const std::string& word, const std::vector<std::string>& options);
+// The names of the options of the jobs, and of a subcommand's (--help too).
+std::vector<std::string> JobOptionNames();
+std::vector<std::string> OptionNames(const Subcommand& command);
 
 // Where the table disagrees with itself or with the program (an option that
 // its usage does not name, a format that the formats table does not know):

@@ -73,12 +73,6 @@ std::string JobValued() {
     return Pattern(all);
 }
 
-std::string JobOptionNames() {
-    std::vector<std::string> names;
-    for (const JobOption& option : JobOptions()) names.push_back(option.name);
-    return Joined(names);
-}
-
 std::vector<std::string> CommandNames() {
     std::vector<std::string> names;
     for (const Subcommand& command : Subcommands()) names.push_back(command.name);
@@ -130,7 +124,7 @@ std::string FillWords(std::string line) {
         {"@COMMANDS@", Joined(CommandNames())},
         {"@COMMAND_PATTERN@", Joined(CommandNames(), " | ")},
         {"@JOB_VALUED@", JobValued()},
-        {"@JOB_OPTIONS@", JobOptionNames()},
+        {"@JOB_OPTIONS@", Joined(JobOptionNames())},
     };
     for (const auto& [mark, words] : marks)
         for (size_t at = line.find(mark); at != std::string::npos; at = line.find(mark, at + words.size()))

@@ -84,7 +84,8 @@ UsageProblem Parse(const std::vector<std::string>& words, JobArguments& args) {
             if (std::string problem = option->take(args, value); !problem.empty()) return {problem, {}};
             if (option->restMayFollow) looseBeforeInit = loose.size();
         } else if (!optionsEnded && w.size() > 1 && w[0] == '-') {
-            return {"unknown option '" + w + "'", {}};
+            const std::string near = tovrel::cli::DidYouMean(w, tovrel::cli::JobOptionNames());
+            return {"unknown option '" + w + "'", near.empty() ? std::vector<std::string>{} : std::vector{near}};
         } else {
             // With --init the words after it may be the rest of its folder.
             if (!args.init && !loose.empty()) return {"more than one entry given", {}};
@@ -116,6 +117,52 @@ std::optional<size_t> FindEntry(const std::vector<std::string>& entries, const s
     for (size_t i = 0; i < entries.size(); ++i)
         if (entries[i] == text) return i;
     return std::nullopt;
+}
+
+// The word as a shell reads it back: as it stands when it holds nothing a
+// shell would take apart, else in double quotes.
+std::string ShellWord(const std::string& word) {
+    const bool plain = !word.empty() && word.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                                                               "0123456789_-+.,:/\\@%=") == std::string::npos;
+    return plain ? word : "\"" + word + "\"";
+}
+
+// How to export the sprite or image an unknown entry names, alone: the
+// export command for it, with this run's output root and options of the outputs.
+std::string ExportHint(const tovrel::ArchiveEntryNamed& named, const std::string& programFileName,
+                       const std::vector<std::string>& outputOptions) {
+    const std::string archive = tovrel::PathForMessage(named.Archive);
+    // Without its final separator: on Windows a backslash before a closing
+    // quote would quote it.
+    std::string root = tovrel::platform::DisplayPath(tovrel::FolderPart(programFileName));
+    const bool topFolder = root.size() == 1 || (root.size() == 3 && root[1] == ':');
+    if (!topFolder && (root.back() == '/' || root.back() == '\\')) root.pop_back();
+    std::string command = "tovrel-cli export --root " + ShellWord(root);
+    for (const std::string& option : outputOptions) command += ' ' + ShellWord(option);
+    command += ' ' + ShellWord(archive) + ' ' + ShellWord(named.Entry);
+    return "'" + named.Entry + "' is " +
+           (named.Sprite ? "a sprite of the sprite archive \"" : "an image of the bitmap archive \"") + archive +
+           "\", not an entry: to export " + (named.Sprite ? "that sprite" : "that image") + " alone, run: " + command;
+}
+
+// The word of --format for a format, as the table offers it.
+std::string FormatWord(tovrel::OutputFormat format) {
+    for (const tovrel::cli::JobOption& option : tovrel::cli::JobOptions())
+        for (const std::string& word : option.words)
+            if (option.name == "--format" && tovrel::ParseOutputFormat(word, tovrel::LetterCase::Exact) == format)
+                return word;
+    return {};
+}
+
+// The options of the outputs given, as words of a command line.
+std::vector<std::string> OutputOptionWords(const JobArguments& args) {
+    std::vector<std::string> words;
+    if (args.format) words.push_back("--format=" + FormatWord(*args.format));
+    if (args.sheets) words.push_back("--sheets");
+    if (args.manifest) words.push_back("--manifest");
+    if (args.previews) words.push_back("--previews");
+    if (args.gallery) words.push_back("--gallery");
+    return words;
 }
 
 // The program's file name whose folder part is the output root: the root
@@ -183,6 +230,8 @@ int Run(const JobArguments& args) {
     const std::optional<size_t> index = FindEntry(frontEnd.Entries(), *args.entry);
     if (!index) {
         std::vector<std::string> explanation = tovrel::ExplainUnknownEntry(form.State(), *args.entry);
+        if (const auto named = tovrel::FindArchiveEntry(form.State(), *args.entry))
+            explanation.insert(explanation.begin(), ExportHint(*named, programFileName, OutputOptionWords(args)));
         if (tovrel::cli::IsSubcommand(*args.entry))
             explanation.push_back("'" + *args.entry + "' is a subcommand only as the first word: tovrel-cli " +
                                   *args.entry + " --help");

@@ -25,8 +25,9 @@ int Failed(const std::string& message) {
 
 bool Valued(const SubcommandOption* option) { return option && option->takesValue; }
 
-int Usage(const Subcommand& command, const std::string& message) {
+int Usage(const Subcommand& command, const std::string& message, const std::string& explanation = {}) {
     std::cerr << "tovrel-cli: " << command.name << ": " << Visible(message) << '\n';
+    if (!explanation.empty()) std::cerr << "tovrel-cli: " << command.name << ": " << Visible(explanation) << '\n';
     std::cerr << "Usage: tovrel-cli " << command.name << ' ' << command.usage << '\n';
     std::cerr << "Try 'tovrel-cli " << command.name << " --help'.\n";
     return kExitUsage;
@@ -129,7 +130,7 @@ int RunSubcommand(const std::vector<std::string>& words) {
         } else if (w == "--") {
             optionsEnded = true;
         } else if (w == "--help") {
-            std::cout << "Usage: tovrel-cli " << command.name << ' ' << command.usage << '\n';
+            std::cout << SubcommandHelpText(command);
             return kExitOk;
         } else if (const SubcommandOption* flag = command.Option(w); flag && !flag->takesValue) {
             args.flags.insert(w);
@@ -140,7 +141,7 @@ int RunSubcommand(const std::vector<std::string>& words) {
             if (i + 1 == words.size()) return Usage(command, "option '" + w + "' needs a value");
             args.values[w].push_back(words[++i]);
         } else {
-            return Usage(command, "unknown option '" + w + "'");
+            return Usage(command, "unknown option '" + w + "'", DidYouMean(w, OptionNames(command)));
         }
     }
     if (args.operands.size() < command.minOperands) return Usage(command, "too few arguments");
@@ -151,6 +152,8 @@ int RunSubcommand(const std::vector<std::string>& words) {
             return Usage(command, "option '--encoding' needs " + OneOf(command.Option("--encoding")->words));
         if (status == kWordsDoNotGoTogether) return Usage(command, "these arguments do not go together");
         return status;
+    } catch (const UsageMistake& mistake) {
+        return Usage(command, mistake.what());
     } catch (...) {
         return Failed(CurrentExceptionMessage());
     }

@@ -11,6 +11,7 @@
 
 #include "app/programstate.h"
 #include "common/memini.h"
+#include "common/nearestname.h"  // NearestName, which the checks use
 
 namespace tovrel {
 
@@ -19,10 +20,6 @@ inline constexpr std::string_view kKnownKeys[] = {"h3path",   "spritelod",      
                                                   "objectstypeslist", "listsdir", "format",    "sheets",
                                                   "alpha",    "manifest",         "previews",  "frametime",
                                                   "gallery"};
-
-// The known name nearest to a misspelt one (a few letters changed, added,
-// dropped or swapped, any case), or empty when none is near.
-std::string NearestName(std::string_view name, const std::vector<std::string_view>& known);
 
 // Appends to state.ConfigWarnings what the loaded file and the values read
 // from it call for. ExeFolder and the values must be set.

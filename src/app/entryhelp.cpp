@@ -3,6 +3,7 @@
 #include "app/configuration.h"
 #include "app/dispatch.h"
 #include "common/kvsysutils.h"
+#include "lod/lod.h"
 #include "platform/asciicase.h"
 #include "platform/files.h"
 
@@ -47,6 +48,17 @@ std::vector<std::string> ExplainUnknownEntry(const ProgramState& state, const st
         lines.push_back("the file " + Quoted(PathForMessage(text)) + " is not in the lists folder: move it to " +
                         Quoted(folder) + " and run again");
     return lines;
+}
+
+std::optional<ArchiveEntryNamed> FindArchiveEntry(const ProgramState& state, const std::string& text) {
+    const bool sprite = EndsWithIgnoringCase(text, "def");
+    if (!sprite && !EndsWithIgnoringCase(text, "pcx")) return std::nullopt;
+    TLOD lod;
+    lod.FileName = state.H3Path + "data\\" + (sprite ? state.SpriteLod : state.BitmapLod);
+    if (!lod.Open()) return std::nullopt;
+    const int32_t found = lod.FindFile(text);
+    if (found < 0) return std::nullopt;
+    return ArchiveEntryNamed{lod.FileName, LodEntryName(lod.Entry(found)), sprite};
 }
 
 }  // namespace tovrel

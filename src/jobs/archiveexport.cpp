@@ -1,6 +1,7 @@
 #include "jobs/archiveexport.h"
 
 #include <optional>
+#include <set>
 
 #include "common/exceptions.h"
 #include "common/kvsysutils.h"
@@ -15,11 +16,19 @@
 namespace tovrel {
 namespace {
 
-enum class RunEnd { LodError, Done };
+enum class RunEnd { LodError, NamesMissing, Done };
 
 struct RunResult {
     RunEnd end = RunEnd::Done;
     OutputCount outputs;
+};
+
+// What a run exports: the whole archive (ListNumber is the kind's marker),
+// list ListNumber, or the names given of the archive file archivePath.
+struct Selection {
+    uint16_t ListNumber = 0;
+    const std::string* archivePath = nullptr;        // with names only
+    const std::vector<std::string>* names = nullptr;  // none: the archive or a list
 };
 
 std::string ProgressLine(std::string_view base, int64_t pass, int64_t passes, const std::string& name) {
@@ -63,18 +72,64 @@ void ExplainNothingWritten(JobReporter& reporter, const std::string& root, uint6
                             "or make it writable");
 }
 
+// Opens an archive given by its file's path, not by a key of Tovrel.ini;
+// when it cannot, says why and gives false.
+bool OpenGiven(TLOD& lod, JobReporter& reporter) {
+    try {
+        lod.ReadIndex();
+        return true;
+    } catch (...) {
+        const std::string reason = CurrentExceptionMessage();
+        const std::string archive = "archive \"" + PathForMessage(lod.FileName) + "\"";
+        if (platform::FolderExists(lod.FileName))
+            reporter.ExplainFailure(archive + " is a folder: give the path of the archive file");
+        else if (!platform::FileExists(lod.FileName))
+            reporter.ExplainFailure(archive + " does not exist: give the path of the archive file");
+        else
+            reporter.ExplainFailure(archive + " cannot be read as a LOD archive (" + reason +
+                                    "): give a LOD archive, or get a whole copy of it");
+        return false;
+    }
+}
+
+// The names the archive does not hold.
+std::vector<std::string> MissingNames(const TLOD& lod, const std::vector<std::string>& names) {
+    std::vector<std::string> missing;
+    for (const std::string& name : names)
+        if (lod.FindFile(name) < 0) missing.push_back(name);
+    return missing;
+}
+
+// "entry "a"", or "entries "a", "b"".
+std::string EntriesNamed(const std::vector<std::string>& names) {
+    std::string text = names.size() == 1 ? "entry " : "entries ";
+    for (size_t i = 0; i < names.size(); ++i) text += (i == 0 ? "\"" : ", \"") + names[i] + "\"";
+    return text;
+}
+
 // One run. Everything it creates (reader, list file) is released when it
 // returns, by success or by an exception.
-RunResult Run(const JobSettings& settings, JobReporter& reporter, uint16_t ListNumber, const ArchiveJobKind& kind,
-              ArchiveEntryExporter& exporter) {
+RunResult Run(const JobSettings& settings, JobReporter& reporter, const Selection& selection,
+              const ArchiveJobKind& kind, ArchiveEntryExporter& exporter) {
     TLOD lod;
-    lod.FileName = settings.H3Path + "data\\" + std::string(kind.archiveName);
-    if (!OpenExplained(lod, settings, reporter, kind.archiveKey)) return {RunEnd::LodError, {}};
+    const std::vector<std::string>* names = selection.names;
+    lod.FileName = names ? *selection.archivePath : settings.H3Path + "data\\" + std::string(kind.archiveName);
+    if (!(names ? OpenGiven(lod, reporter) : OpenExplained(lod, settings, reporter, kind.archiveKey)))
+        return {RunEnd::LodError, {}};
     OutputRun& outputs = exporter.Outputs();
     const std::string archive = "archive \"" + PathForMessage(lod.FileName) + "\"";
     outputs.BeginEntry({0, archive});
+    if (names) {
+        // Every name is looked up before anything is written.
+        if (const std::vector<std::string> missing = MissingNames(lod, *names); !missing.empty()) {
+            reporter.ExplainFailure(archive + " holds no " + EntriesNamed(missing) +
+                                    ", so nothing was exported: check the spelling");
+            return {RunEnd::NamesMissing, {}};
+        }
+    }
 
-    const bool listMode = ListNumber != kind.wholeArchiveMarker;
+    const uint16_t ListNumber = selection.ListNumber;
+    const bool listMode = !names && ListNumber != kind.wholeArchiveMarker;
     std::optional<TextFile> list;
     std::string baseName(kind.archiveName);
     std::string listShown;
@@ -93,12 +148,19 @@ RunResult Run(const JobSettings& settings, JobReporter& reporter, uint16_t ListN
     ArchiveDamage damage;
     uint64_t selected = 0;
     const int64_t entries = lod.Count();
+    std::set<int64_t> named;  // the entries of the names so far: one named twice is exported once
     // Passes 0 to N: in whole-archive mode pass i looks at entry i (pass N at
-    // none); in list mode each pass reads one line, so at most N + 1 lines.
-    for (int64_t pass = 0; pass <= entries; ++pass) {
+    // none); in list mode each pass reads one line, so at most N + 1 lines;
+    // with names given, pass i takes the i-th name.
+    const int64_t passes = names ? static_cast<int64_t>(names->size()) : entries + 1;
+    for (int64_t pass = 0; pass < passes; ++pass) {
         std::string name;
         int64_t index = 0;
-        if (listMode) {
+        if (names) {
+            index = lod.FindFile((*names)[static_cast<size_t>(pass)]);
+            if (!named.insert(index).second) continue;
+            name = LodEntryName(lod.Entry(index));
+        } else if (listMode) {
             const std::string at = listShown + " line " + std::to_string(pass + 1);
             setWhere(at);
             if (list->Eof()) break;
@@ -133,10 +195,10 @@ RunResult Run(const JobSettings& settings, JobReporter& reporter, uint16_t ListN
         ++selected;
         setWhere(archive + " entry \"" + name + "\"" +
                  (listMode ? " (" + listShown + " line " + std::to_string(pass + 1) + ")" : ""));
-        reporter.ShowProgress(ProgressLine(baseName, pass, entries + (listMode ? 1 : 0), name));
+        reporter.ShowProgress(ProgressLine(baseName, pass, names ? passes : entries + (listMode ? 1 : 0), name));
         result.outputs += exporter.Export(lod, index, name, outputBase, damage, reporter);
     }
-    if (selected == 0) {
+    if (selected == 0 && !names) {
         if (listMode)
             reporter.Warn(listShown + " names no entry of " + archive + ", so nothing was exported");
         else
@@ -232,15 +294,20 @@ JobOutcome ReportFailure(JobReporter& reporter) noexcept {
     return JobOutcome::Failed;
 }
 
-JobOutcome RunArchiveExport(const JobSettings& settings, JobReporter& reporter, uint16_t ListNumber,
-                            const ArchiveJobKind& kind, ArchiveEntryExporter& exporter) noexcept {
+namespace {
+
+// Runs the selection and shows its caption; never raises.
+JobOutcome RunToCaption(const JobSettings& settings, JobReporter& reporter, const Selection& selection,
+                        const ArchiveJobKind& kind, ArchiveEntryExporter& exporter) noexcept {
     std::string caption;
     JobOutcome outcome = JobOutcome::Failed;
     OutputRun& outputs = exporter.Outputs();
     try {
-        const RunResult result = Run(settings, outputs.Reporter(), ListNumber, kind, exporter);
+        const RunResult result = Run(settings, outputs.Reporter(), selection, kind, exporter);
         if (result.end == RunEnd::LodError) {
             caption = std::string(kind.lodErrorCaption);
+        } else if (result.end == RunEnd::NamesMissing) {
+            caption = std::string(kCaptionError);
         } else {
             caption = DoneCaption(result.outputs.NotWritten);
             outcome = result.outputs.NotWritten == 0 ? JobOutcome::Done : JobOutcome::DoneNotWritten;
@@ -265,6 +332,19 @@ JobOutcome RunArchiveExport(const JobSettings& settings, JobReporter& reporter, 
         // A reporter that cannot show the caption has nothing else to show it with.
     }
     return outcome;
+}
+
+}  // namespace
+
+JobOutcome RunArchiveExport(const JobSettings& settings, JobReporter& reporter, uint16_t ListNumber,
+                            const ArchiveJobKind& kind, ArchiveEntryExporter& exporter) noexcept {
+    return RunToCaption(settings, reporter, Selection{ListNumber, nullptr, nullptr}, kind, exporter);
+}
+
+JobOutcome RunArchiveExportOfNames(const JobSettings& settings, JobReporter& reporter, const std::string& archivePath,
+                                   const std::vector<std::string>& names, const ArchiveJobKind& kind,
+                                   ArchiveEntryExporter& exporter) noexcept {
+    return RunToCaption(settings, reporter, Selection{kind.wholeArchiveMarker, &archivePath, &names}, kind, exporter);
 }
 
 }  // namespace tovrel

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "jobs/archivedamage.h"
 #include "jobs/jobport.h"
@@ -65,5 +66,15 @@ JobOutcome ReportFailure(JobReporter& reporter) noexcept;
 // Runs the job to its end and shows its caption; never raises.
 JobOutcome RunArchiveExport(const JobSettings& settings, JobReporter& reporter, uint16_t ListNumber,
                             const ArchiveJobKind& kind, ArchiveEntryExporter& exporter) noexcept;
+
+// The same run for the entries `names` (any letter case) of the archive file
+// `archivePath` instead of a list, whose files are those the whole-archive
+// run writes for them: in the run folder named after kind.archiveName (the
+// archive's file name), each under the index's spelling of its name. The
+// archive is no key of Tovrel.ini here, and when it holds one of the names
+// not, nothing is exported and the run fails. Never raises.
+JobOutcome RunArchiveExportOfNames(const JobSettings& settings, JobReporter& reporter, const std::string& archivePath,
+                                   const std::vector<std::string>& names, const ArchiveJobKind& kind,
+                                   ArchiveEntryExporter& exporter) noexcept;
 
 }  // namespace tovrel

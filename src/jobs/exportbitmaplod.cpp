@@ -46,12 +46,29 @@ private:
 
 }  // namespace
 
+namespace {
+
+ArchiveJobKind BitmapJob(std::string_view archiveName) {
+    return {archiveName, "bitmaplod", WholeBitmapArchive, "Tovrel - LOD error", kBitmapListLetters, EndsInPcx};
+}
+
+}  // namespace
+
 JobOutcome ExportBitmapLod(const JobSettings& settings, JobReporter& reporter, uint16_t ListNumber) noexcept {
     try {
-        const ArchiveJobKind kind{settings.BitmapLod, "bitmaplod", WholeBitmapArchive, "Tovrel - LOD error", kBitmapListLetters,
-                                  EndsInPcx};
         ImageExporter exporter(settings, reporter);
-        return RunArchiveExport(settings, reporter, ListNumber, kind, exporter);
+        return RunArchiveExport(settings, reporter, ListNumber, BitmapJob(settings.BitmapLod), exporter);
+    } catch (...) {
+        return ReportFailure(reporter);
+    }
+}
+
+JobOutcome ExportBitmapEntries(const JobSettings& settings, JobReporter& reporter, const std::string& archivePath,
+                               const std::vector<std::string>& names) noexcept {
+    try {
+        const std::string archiveName = FileNamePart(archivePath);
+        ImageExporter exporter(settings, reporter);
+        return RunArchiveExportOfNames(settings, reporter, archivePath, names, BitmapJob(archiveName), exporter);
     } catch (...) {
         return ReportFailure(reporter);
     }

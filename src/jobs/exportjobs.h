@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "jobs/jobport.h"
 
@@ -19,5 +21,14 @@ JobOutcome ExportSpriteLod(const JobSettings& settings, JobReporter& reporter, u
 // The bitmap archive, whole (WholeBitmapArchive) or from list ListNumber.
 // Never raises; the outcome is the caption.
 JobOutcome ExportBitmapLod(const JobSettings& settings, JobReporter& reporter, uint16_t ListNumber) noexcept;
+
+// The sprites, or the images, named (in any letter case) of the archive file
+// archivePath, whatever Tovrel.ini says: the files the whole-archive job
+// writes for them, into the folder named after the archive's file name (see
+// RunArchiveExportOfNames). Never raises; the outcome is the caption.
+JobOutcome ExportSpriteEntries(const JobSettings& settings, JobReporter& reporter, const std::string& archivePath,
+                               const std::vector<std::string>& names) noexcept;
+JobOutcome ExportBitmapEntries(const JobSettings& settings, JobReporter& reporter, const std::string& archivePath,
+                               const std::vector<std::string>& names) noexcept;
 
 }  // namespace tovrel

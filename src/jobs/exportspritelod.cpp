@@ -1,6 +1,7 @@
 // The sprite archive job: every frame of each selected DEF sprite becomes one
 // BMP file in a folder per sprite, below a folder named after the archive
 // (whole-archive mode) or the list (list mode).
+#include "common/kvsysutils.h"
 #include "def/kvdef.h"
 #include "jobs/archiveexport.h"
 #include "jobs/exportjobs.h"
@@ -34,12 +35,29 @@ private:
 
 }  // namespace
 
+namespace {
+
+ArchiveJobKind SpriteJob(std::string_view archiveName) {
+    return {archiveName, "spritelod", WholeSpriteArchive, "Tovrel LOD error", kSpriteListLetters, EndsInDef};
+}
+
+}  // namespace
+
 JobOutcome ExportSpriteLod(const JobSettings& settings, JobReporter& reporter, uint16_t ListNumber) noexcept {
     try {
-        const ArchiveJobKind kind{settings.SpriteLod, "spritelod", WholeSpriteArchive, "Tovrel LOD error", kSpriteListLetters,
-                                  EndsInDef};
         SpriteExporter exporter(settings, reporter);
-        return RunArchiveExport(settings, reporter, ListNumber, kind, exporter);
+        return RunArchiveExport(settings, reporter, ListNumber, SpriteJob(settings.SpriteLod), exporter);
+    } catch (...) {
+        return ReportFailure(reporter);
+    }
+}
+
+JobOutcome ExportSpriteEntries(const JobSettings& settings, JobReporter& reporter, const std::string& archivePath,
+                               const std::vector<std::string>& names) noexcept {
+    try {
+        const std::string archiveName = FileNamePart(archivePath);
+        SpriteExporter exporter(settings, reporter);
+        return RunArchiveExportOfNames(settings, reporter, archivePath, names, SpriteJob(archiveName), exporter);
     } catch (...) {
         return ReportFailure(reporter);
     }

@@ -166,7 +166,7 @@ completion)
   }
   # The options of the jobs' usage lines after tovrel-cli, each command's
   # options after the command.
-  commands="list info pack-def pack-image pack-lod unpack-lod extract"
+  commands="list info pack-def pack-image pack-lod unpack-lod extract export"
   usage=$("$prefix/bin/tovrel-cli" --help)
   jobs=$(grep -Ev "tovrel-cli ($(tr ' ' '|' <<<"$commands")) " <<<"$usage")
   options=$(printf '%s\n' $(grep -o -- '--[a-z][a-z-]*' <<<"$jobs" | sort -u) --)
@@ -199,6 +199,9 @@ completion)
     "demo|tovrel-cli,--,W|WholeH3bitmaplod${nl}WholeH3spritelod"
     "demo|tovrel-cli,Mapobjects,|"
     "demo|tovrel-cli,--init,game,|"
+    "demo|tovrel-cli,export,--format,|bmp${nl}png"
+    "demo|tovrel-cli,export,--root,ou|output"
+    "demo|tovrel-cli,export,--p|--previews"
     "empty|tovrel-cli,|"
   )
   for row in "${cases[@]}"; do

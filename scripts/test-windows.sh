@@ -10,9 +10,12 @@ root=$PWD
 start=$SECONDS
 
 echo "== Windows: cross build"
+# Only what the steps below run: the two test programs (which bring the
+# tools their tests start) and the two programs of the zip; cpack packs
+# without building everything first.
 cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release \
-  -DTOVREL_BUILD_WINDOW=OFF -DTOVREL_BUILD_BENCH=OFF >/dev/null
-cmake --build build-win -j"$(nproc)"
+  -DTOVREL_BUILD_WINDOW=OFF -DTOVREL_BUILD_BENCH=OFF -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON >/dev/null
+cmake --build build-win -j"$(nproc)" --target tovrel_tests tovrel_win32window_tests tovrel-cli tovrel
 
 # Wine runs as an ordinary user where it can: root writes through every
 # permission, so a read-only file would not refuse a write as on Windows.

@@ -23,7 +23,9 @@ step_done() {
 }
 
 echo "== Build and test"
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# Line tables (-g1) are all a failing test's backtrace needs; full debug
+# information would cost a third of the build's time.
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" >/dev/null
 cmake --build build -j"$(nproc)"
 export QT_QPA_PLATFORM=offscreen
 export TOVREL_REQUIRE_BROWSER=1  # setup.sh installed the browser tests' needs: a skip would hide a fault
@@ -54,8 +56,7 @@ sanitizer_build() {
   # The fuzz targets' instrumentation and the sanitizers in one build of src/,
   # which both the suite and the fuzz replay run. What only compiles (the
   # layering probes) or only installs is checked by the first build alone.
-  # Line tables are all the reports need for their stacks (file and line),
-  # and cost less to compile and link than full debug information.
+  # Line tables here too: all the reports need for their stacks.
   CC=clang CXX=clang++ cmake -S . -B build-san -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVREL_FUZZ=ON \
     -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -gline-tables-only -DNDEBUG" \
     -DTOVREL_BUILD_WINDOW=OFF -DTOVREL_BUILD_BENCH=OFF -DTOVREL_BROWSER_TESTS=OFF >/dev/null

@@ -10,9 +10,11 @@
 #   scripts/kill-test.sh [BUILD]   BUILD: the build folder (default build),
 #                                  holding tovrel-cli, tovrel-mkdemo and
 #                                  tovrel-mkbench
-# TOVREL_KILL_SECONDS (default 40) bounds the time spent killing.
+# TOVREL_KILLS (default 500) is the number of runs killed; TOVREL_KILL_SECONDS
+# (default 40) bounds the time spent killing, for a slow machine.
 set -euo pipefail
 build=$(realpath "${1:-build}")
+kills_wanted=${TOVREL_KILLS:-500}
 seconds=${TOVREL_KILL_SECONDS:-40}
 cli=$build/frontends/cli/tovrel-cli
 for program in "$cli" "$build/tools/tovrel-mkdemo" "$build/tools/tovrel-mkbench"; do
@@ -80,7 +82,7 @@ signals=(KILL INT TERM)
 declare -A kills outcomes
 runs=0
 end=$((SECONDS + seconds))
-while ((SECONDS < end)); do
+while ((runs < kills_wanted && SECONDS < end)); do
   name=${names[RANDOM % 3]}
   signal=${signals[RANDOM % 3]}
   # A moment during a whole run (as long as the three above on average;

@@ -10,9 +10,12 @@ root=$PWD
 start=$SECONDS
 
 echo "== Windows: cross build"
+# Only what the steps below run: the two test programs (which bring the
+# tools their tests start) and the two programs of the zip; cpack packs
+# without building everything first.
 cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release \
-  -DTOVREL_BUILD_WINDOW=OFF -DTOVREL_BUILD_BENCH=OFF >/dev/null
-cmake --build build-win -j"$(nproc)"
+  -DTOVREL_BUILD_WINDOW=OFF -DTOVREL_BUILD_BENCH=OFF -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON >/dev/null
+cmake --build build-win -j"$(nproc)" --target tovrel_tests tovrel_win32window_tests tovrel-cli tovrel
 
 # Wine runs as an ordinary user where it can: root writes through every
 # permission, so a read-only file would not refuse a write as on Windows.
@@ -28,18 +31,54 @@ if [ "$(id -u)" -eq 0 ]; then
 fi
 if [ -n "$wine_user" ]; then
   wine_home=$(runuser -u "$wine_user" -- sh -c 'echo $HOME')
-  as_wine() { runuser -u "$wine_user" -- env WINEPREFIX="$wine_home/tovrel-wine" WINEDEBUG=-all "$@"; }
+  prefix=$wine_home/tovrel-wine
+  in_prefix() { local p=$1; shift; runuser -u "$wine_user" -- env WINEPREFIX="$p" WINEDEBUG=-all "$@"; }
 else
-  as_wine() { env WINEPREFIX="$root/build-win/wine" WINEDEBUG=-all "$@"; }
+  prefix=$root/build-win/wine
+  in_prefix() { local p=$1; shift; env WINEPREFIX="$p" WINEDEBUG=-all "$@"; }
 fi
+as_wine() { in_prefix "$prefix" "$@"; }
+# The demo's prefix (Wine as the caller, below) is made meanwhile.
+export WINEDEBUG=-all
+demo_prefix=$root/build-win/wine-demo
+(export WINEPREFIX=$demo_prefix; [ -d "$WINEPREFIX" ] || { wineboot --init >/dev/null 2>&1; wineserver -w; } || true) &
+demo_prefix_made=$!
 as_wine sh -c 'rm -rf "$WINEPREFIX" && wineboot --init >/dev/null 2>&1; wineserver -w' || true
 
 echo "== Windows: the suite under Wine"
 # One case is left to the Linux run: its 65,535 list files take Wine some
 # 12 minutes to create (Wine reads the whole folder for each new name to
 # match letter case); the code it checks is the same on both systems.
-as_wine sh -c 'cd "$(dirname "$WINEPREFIX")" && exec wine "$0" --gtest_brief=1 "$1"' \
-  "$root/build-win/tests/tovrel_tests.exe" --gtest_filter=-ConfigurationTest.ListFileNamesStopBeforeTheirEntriesLeave16Bits
+# The suite runs in four shards at once (GoogleTest's sharding), each in a
+# copy of the prefix: one Wine server for all of them would keep them
+# waiting on it; four take well under half the time of one, even on two
+# cores.
+shards=4
+as_wine sh -c 'for i in $(seq 1 $(($0 - 1))); do rm -rf "$WINEPREFIX-$i" && cp -a "$WINEPREFIX" "$WINEPREFIX-$i"; done' $shards
+logs=$(mktemp -d)
+declare -a shard_pid
+for i in $(seq 0 $((shards - 1))); do
+  shard_prefix=$prefix
+  [ "$i" -eq 0 ] || shard_prefix=$prefix-$i
+  in_prefix "$shard_prefix" env GTEST_TOTAL_SHARDS=$shards GTEST_SHARD_INDEX="$i" \
+    sh -c 'cd "$(dirname "$WINEPREFIX")" && exec wine "$0" --gtest_brief=1 "$1"' \
+    "$root/build-win/tests/tovrel_tests.exe" --gtest_filter=-ConfigurationTest.ListFileNamesStopBeforeTheirEntriesLeave16Bits \
+    >"$logs/$i" 2>&1 </dev/null &
+  shard_pid[$i]=$!
+done
+failed=0
+for i in $(seq 0 $((shards - 1))); do
+  status=0
+  wait "${shard_pid[$i]}" || status=$?
+  echo "-- shard $((i + 1)) of $shards"
+  cat "$logs/$i"
+  [ "$status" -eq 0 ] || failed=1
+done
+rm -rf "$logs"
+for i in $(seq 1 $((shards - 1))); do
+  in_prefix "$prefix-$i" sh -c 'wineserver -w; rm -rf "$WINEPREFIX"' || true
+done
+[ "$failed" -eq 0 ] || { echo "the suite under Wine failed" >&2; exit 1; }
 
 echo "== Windows: the native window under Wine"
 as_wine "$root/scripts/win32-window-test.sh" "$root/build-win/tests/win32/tovrel_win32window_tests.exe" --gtest_brief=1
@@ -52,8 +91,8 @@ cp -r "$work/linux" "$work/windows"
 entries=(Mapobjects WholeH3spritelod WholeH3bitmaplod sprites.sll images.bll)
 (cd "$work/linux" && for e in "${entries[@]}"; do "$root/build/frontends/cli/tovrel-cli" --root output "$e"; done) \
   >"$work/linux.out"
-export WINEPREFIX="$root/build-win/wine-demo" WINEDEBUG=-all
-[ -d "$WINEPREFIX" ] || { wineboot --init >/dev/null 2>&1; wineserver -w; } || true
+wait "$demo_prefix_made"
+export WINEPREFIX=$demo_prefix
 (cd "$work/windows" && for e in "${entries[@]}"; do wine "$root/build-win/frontends/cli/tovrel-cli.exe" --root output "$e"; done) \
   >"$work/windows.out"
 diff "$work/linux.out" "$work/windows.out"

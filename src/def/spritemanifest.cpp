@@ -123,30 +123,41 @@ std::string Name(const Json& object, const std::string& where, const std::string
     return bytes;
 }
 
-// Refuses a key given twice in one object while the text is parsed: the
-// document keeps only one of them, so the check cannot wait. Keeps where the
-// parser is, to name the key.
-class DuplicateKeyCheck {
+// Refuses a key given twice in one object, in a first pass over the text as
+// SAX events: the document keeps only one of them, so the check cannot wait
+// for it. (A parse with a callback would do the same, but its parser looks
+// back over the whole list at the end of every object in it: a manifest of
+// many frames would cost the square of their number.) Keeps where the pass
+// is, to name the key.
+class DuplicateKeyCheck final : public nlohmann::json_sax<Json> {
 public:
-    bool operator()(int /*depth*/, nlohmann::json::parse_event_t event, Json& parsed) {
-        using Event = nlohmann::json::parse_event_t;
-        switch (event) {
-            case Event::object_start: levels_.emplace_back().object = true; break;
-            case Event::array_start: levels_.emplace_back().object = false; break;
-            case Event::key: {
-                Level& level = levels_.back();
-                level.key = parsed.get<std::string>();
-                if (!level.keys.insert(level.key).second) Invalid(Path(), "is given twice");
-                break;
-            }
-            case Event::object_end:
-            case Event::array_end:
-                levels_.pop_back();
-                Next();
-                break;
-            case Event::value: Next(); break;
-        }
+    bool null() override { return Next(); }
+    bool boolean(bool /*value*/) override { return Next(); }
+    bool number_integer(number_integer_t /*value*/) override { return Next(); }
+    bool number_unsigned(number_unsigned_t /*value*/) override { return Next(); }
+    bool number_float(number_float_t /*value*/, const string_t& /*text*/) override { return Next(); }
+    bool string(string_t& /*value*/) override { return Next(); }
+    bool binary(binary_t& /*value*/) override { return Next(); }
+    bool start_object(std::size_t /*elements*/) override {
+        levels_.emplace_back().object = true;
         return true;
+    }
+    bool key(string_t& name) override {
+        Level& level = levels_.back();
+        level.key = name;
+        if (!level.keys.insert(level.key).second) Invalid(Path(), "is given twice");
+        return true;
+    }
+    bool end_object() override { return End(); }
+    bool start_array(std::size_t /*elements*/) override {
+        levels_.emplace_back().object = false;
+        return true;
+    }
+    bool end_array() override { return End(); }
+    // The parse that follows raises the error, with its own message.
+    bool parse_error(std::size_t /*position*/, const std::string& /*token*/,
+                     const nlohmann::detail::exception& /*error*/) override {
+        return false;
     }
 
 private:
@@ -157,8 +168,14 @@ private:
         std::set<std::string> keys;  // objects: the keys read
     };
 
-    void Next() {
+    bool End() {
+        levels_.pop_back();
+        return Next();
+    }
+
+    bool Next() {
         if (!levels_.empty() && !levels_.back().object) ++levels_.back().index;
+        return true;
     }
 
     std::string Path() const {
@@ -306,7 +323,9 @@ TSpriteManifest ParseSpriteManifest(std::span<const uint8_t> text) {
         throw EManifestInvalid("holds more than " + std::to_string(kMaxManifestBytes) + " bytes");
     Json document;
     try {
-        document = Json::parse(text.begin(), text.end(), DuplicateKeyCheck());
+        DuplicateKeyCheck check;
+        Json::sax_parse(text.begin(), text.end(), &check);  // stops at a syntax error, which the parse raises
+        document = Json::parse(text.begin(), text.end());
     } catch (const Json::exception& e) {
         throw EManifestInvalid(std::string("is no JSON: ") + e.what());
     }

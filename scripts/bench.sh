@@ -333,12 +333,40 @@ fi
 # format_job runs it, under one Wine server kept running for the whole set.
 WROWS=()
 WINE_LIBDEFLATE=no
+# libdeflate's gain under Wine: each job writing PNG with the libdeflate build
+# and the zlib build in turn, REPS times, the median of each; runs minutes
+# apart under Wine differ more than the builds do, so the two alternate.
+GAINROWS=()
+wine_gain() {
+  local set entry folder label r variant
+  for job in "WholeH3spritelod|h3sprite|sprite archive" "WholeH3bitmaplod|h3bitmap|bitmap archive" \
+             "Mapobjects|mapobjects|map objects"; do
+    IFS='|' read -r entry folder label <<<"$job"
+    local dir="$DATA/realistic" out="$DATA/realistic/output"
+    local -A times=()
+    for ((r = 0; r < REPS; r++)); do
+      for variant in libdeflate zlib; do
+        local build="$REPO/build-win-bench" t0 t1
+        [ "$variant" = zlib ] && build="$REPO/build-win-bench-zlib"
+        rm -rf "${out:?}/$folder"
+        t0=$(now)
+        (cd "$dir" && timeout "$TIMEOUT" wine "$build/frontends/cli/tovrel-cli.exe" --root "$out" --quiet --format png \
+          "$entry" >"$DATA/caption" 2>"$DATA/stderr") || echo "warning: $label ($variant): failed" >&2
+        t1=$(now)
+        times[$variant]+=" $(ms "$t0" "$t1")"
+      done
+    done
+    rm -rf "${out:?}/$folder"
+    GAINROWS+=("$label|$(median ${times[libdeflate]})|$(median ${times[zlib]})")
+    echo "$label under Wine, PNG: libdeflate $(median ${times[libdeflate]}) ms, zlib $(median ${times[zlib]}) ms" >&2
+  done
+}
 if wanted wine; then
   ./scripts/setup.sh
   for variant in libdeflate zlib; do
     build="$REPO/build-win-bench" flags=()
     [ "$variant" = zlib ] && build="$REPO/build-win-bench-zlib" flags=(-DTOVREL_LIBDEFLATE=OFF)
-    cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release \
+    cmake --no-warn-unused-cli -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release \
       -DTOVREL_BUILD_TESTS=OFF -DTOVREL_BUILD_BENCH=OFF -DTOVREL_BUILD_WINDOW=OFF "${flags[@]}" >/dev/null
     cmake --build "$build" -j"$JOBS" --target tovrel-cli >/dev/null
   done
@@ -358,6 +386,7 @@ if wanted wine; then
   done
   FORMAT_CMD=()
   FORMAT_ROWS=FROWS
+  [ "$WINE_LIBDEFLATE" = yes ] && wine_gain
   wineserver -k || true
 fi
 
@@ -633,21 +662,21 @@ if [ ${#WROWS[@]} -gt 0 ]; then
     done
     if [ "$WINE_LIBDEFLATE" = yes ]; then
       echo
-      echo "libdeflate's gain: the zlib build's time over the libdeflate build's, each option set, and the PNG files' size."
+      echo "libdeflate's gain: each job writing PNG with the libdeflate build and with the zlib build in"
+      echo "turn, $REPS times, the median of each (runs minutes apart under Wine differ more than the builds do:"
+      echo "see the BMP runs above, the same code in both builds); the PNG files' size from the table above."
       echo
-      echo "| job | PNG | + sheets | + previews | every option | PNG MB, zlib / libdeflate |"
-      echo "|---|---:|---:|---:|---:|---:|"
-      for row in "${WROWS[@]}"; do
-        IFS='|' read -r label pinned bmp rb png rp sheets rs previews rv all ra fp bp fs bs <<<"$row"
-        case "$label" in *", libdeflate") ;; *) continue ;; esac
-        job=${label%, libdeflate}
-        for other in "${WROWS[@]}"; do
-          IFS='|' read -r l2 p2 b2 x2 png2 y2 sheets2 z2 previews2 v2 all2 w2 fp2 bp2 rest2 <<<"$other"
-          [ "$l2" = "$job, zlib" ] || continue
-          awk -v j="$job" -v a="$png" -v b="$png2" -v c="$sheets" -v d="$sheets2" -v e="$previews" -v f="$previews2" \
-              -v g="$all" -v h="$all2" -v m="$bp" -v n="$bp2" 'BEGIN {
-            printf "| %s | %.2f x | %.2f x | %.2f x | %.2f x | %.1f / %.1f |\n", j, b / a, d / c, f / e, h / g, n / 1e6, m / 1e6 }'
+      echo "| job | PNG, libdeflate (s) | PNG, zlib (s) | zlib / libdeflate | PNG MB, zlib / libdeflate |"
+      echo "|---|---:|---:|---:|---:|"
+      for g in "${GAINROWS[@]}"; do
+        IFS='|' read -r job mine theirs <<<"$g"
+        for row in "${WROWS[@]}"; do
+          IFS='|' read -r l2 p2 b2 x2 png2 y2 sheets2 z2 previews2 v2 all2 w2 fp2 bp2 rest2 <<<"$row"
+          [ "$l2" = "$job, libdeflate" ] && mine_mb=$bp2
+          [ "$l2" = "$job, zlib" ] && theirs_mb=$bp2
         done
+        awk -v j="$job" -v a="$mine" -v b="$theirs" -v m="${mine_mb:-0}" -v n="${theirs_mb:-0}" 'BEGIN {
+          printf "| %s | %.2f | %.2f | %.2f x | %.1f / %.1f |\n", j, a / 1000, b / 1000, (a > 0 ? b / a : 0), n / 1e6, m / 1e6 }'
       done
     fi
   )

@@ -47,6 +47,11 @@ libdeflate_source() {
   fi
   local unpacked
   unpacked=$(find "$deps/fetch" -mindepth 1 -maxdepth 1 -type d -name 'libdeflate-*' | head -n 1)
+  if [ -z "$unpacked" ] || [ ! -f "$unpacked/libdeflate.h" ]; then
+    echo "setup: libdeflate's Debian source did not unpack: the Windows build deflates with zlib alone" >&2
+    rm -rf "$deps/fetch"
+    return 0
+  fi
   rm -rf "$dest"
   mv "$unpacked" "$dest"
   rm -rf "$deps/fetch"

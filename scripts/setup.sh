@@ -27,8 +27,39 @@ install() {
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q "${options[@]}" "${missing[@]}"
 }
 install --no-install-recommends -- "${packages[@]}"
+# libdeflate for the Windows build: Debian has no MinGW-w64 package of it, so
+# its Debian source package (bookworm's) is fetched into build-deps/libdeflate
+# and the cross build compiles it. apt-get reads the source index through
+# lists of its own there, leaving the machine's sources as they are.
+libdeflate_source() {
+  local deps=$PWD/build-deps dest=$PWD/build-deps/libdeflate
+  [ -f "$dest/libdeflate.h" ] && return 0
+  local apt="$deps/apt" options
+  mkdir -p "$apt/lists/partial" "$deps/fetch"
+  echo "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian bookworm main" \
+    >"$apt/sources.list"
+  options=(-o "Dir::Etc::SourceList=$apt/sources.list" -o "Dir::Etc::SourceParts=$apt/none"
+           -o "Dir::State::Lists=$apt/lists" -o "APT::Sandbox::User=$(id -un)")
+  if ! apt-get -q "${options[@]}" update >/dev/null ||
+     ! (cd "$deps/fetch" && apt-get -q "${options[@]}" source libdeflate >/dev/null 2>&1); then
+    echo "setup: libdeflate's Debian source could not be fetched: the Windows build deflates with zlib alone" >&2
+    rm -rf "$deps/fetch"
+    return 0
+  fi
+  local unpacked
+  unpacked=$(find "$deps/fetch" -mindepth 1 -maxdepth 1 -type d -name 'libdeflate-*' | head -n 1)
+  if [ -z "$unpacked" ] || [ ! -f "$unpacked/libdeflate.h" ]; then
+    echo "setup: libdeflate's Debian source did not unpack: the Windows build deflates with zlib alone" >&2
+    rm -rf "$deps/fetch"
+    return 0
+  fi
+  rm -rf "$dest"
+  mv "$unpacked" "$dest"
+  rm -rf "$deps/fetch"
+}
 if [ "${TOVREL_WINDOWS:-yes}" = yes ]; then
   install -- "${windows_packages[@]}"
+  libdeflate_source
 fi
 # The browser tests: Debian's Chromium (driven by playwright-core from npm;
 # no browser is ever downloaded), node with npm (Debian's, unless a node is

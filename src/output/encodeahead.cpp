@@ -83,6 +83,9 @@ bool EncodeAhead::OldestDone() {
 void EncodeAhead::EncodeSlot(Slot& slot, TPngEncoder& encoder) {
     try {
         const std::span<const uint8_t> file = slot.Picture.Encode(encoder);
+        // The file is in the encoder's buffer: a sheet's indices go before
+        // it is copied out, so the two are never held at once.
+        slot.Picture.Sheet.reset();
         slot.Bytes.assign(file.begin(), file.end());
     } catch (const std::bad_alloc&) {
         slot.Error = std::make_exception_ptr(EOutOfMemory());

@@ -16,6 +16,11 @@
 //   tovrel-mkbench --claims N DIR    N sprites and N images whose index
 //       entries each claim about 1 GiB: the stored ones run past the end of
 //       the file, the compressed ones end long before their claimed size.
+//   tovrel-mkbench --hostile DIR     one installation per hostile sprite (the
+//       cases the hardening tests refuse or bound), each in DIR/CASE: huge
+//       full sizes, a large animation sharing its data, sprites at and just
+//       past the output limit, cut entries claiming millions of groups or
+//       frames, a sprite whose sheet would be past its bound.
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -26,6 +31,7 @@
 #include <iostream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "mkdemo/pictures.h"
@@ -408,11 +414,138 @@ void WriteClaims(const fs::path& dir, int count) {
     WriteIni(dir);
 }
 
+// ---- Hostile sprites: what the hardening tests refuse or bound ----
+
+// The BMP files' bound of one sprite from a small entry (the reader's
+// kMaxSpriteOutputBytes) and the room its tables may take past the end of a
+// cut entry (TKvDefWrapper::kMaxUnheldTableBytes).
+constexpr int64_t kSpriteOutputBound = int64_t{64} << 20;
+constexpr int64_t kUnheldTableRoom = int64_t{64} << 10;
+constexpr int64_t kDefHeaderSize = 784, kGroupRecordSize = 16, kFrameTableBytes = 13 + 4;
+
+// Palette indices w x h: (x * 3 + y * 5 + seed) mod 251 + 1, never the background.
+std::vector<uint8_t> Stripes(int32_t w, int32_t h, int seed) {
+    std::vector<uint8_t> pixels;
+    pixels.reserve(static_cast<size_t>(w) * static_cast<size_t>(h));
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) pixels.push_back(static_cast<uint8_t>((x * 3 + y * 5 + seed) % 251 + 1));
+    return pixels;
+}
+
+// `frames` frames of w x h in one group on a full size of fullW x fullH; with
+// `shared`, every frame after the first shows the first one's data.
+std::vector<uint8_t> FramesSprite(int frames, int32_t fullW, int32_t fullH, int32_t w, int32_t h, bool shared) {
+    DefSprite sprite;
+    sprite.Palette = TestPalette();
+    sprite.Width = fullW;
+    sprite.Height = fullH;
+    DefGroup group;
+    for (int k = 0; k < frames; ++k) {
+        DefFrame f;
+        f.Name = Cat({"f", Str(k), ".pcx"});
+        f.FullWidth = fullW;
+        f.FullHeight = fullH;
+        f.Width = w;
+        f.Height = h;
+        if (shared && k > 0)
+            f.SharesDataOf = 0;
+        else
+            f.Pixels = Stripes(w, h, k);
+        group.Frames.push_back(std::move(f));
+    }
+    sprite.Groups.push_back(std::move(group));
+    return WriteDef(sprite);
+}
+
+// A wide frame in one group and a tall one in the next: a sheet of
+// 5000 x 5002 pixels from a sprite of some 36 KB.
+std::vector<uint8_t> WideAndTallSprite() {
+    DefSprite sprite;
+    sprite.Palette = TestPalette();
+    for (const auto& [w, h] : {std::pair{5000, 1}, std::pair{1, 5000}}) {
+        DefFrame f;
+        f.Name = Cat({"f", Str(w), ".pcx"});
+        f.FullWidth = f.Width = w;
+        f.FullHeight = f.Height = h;
+        f.Pixels.assign(static_cast<size_t>(w) * static_cast<size_t>(h), 3);
+        DefGroup group;
+        group.Type = static_cast<int32_t>(sprite.Groups.size());
+        group.Frames.push_back(std::move(f));
+        sprite.Groups.push_back(std::move(group));
+    }
+    return WriteDef(sprite);
+}
+
+// A sprite archive of one stored entry cut short by the end of the file: the
+// sprite's header alone, its counts claiming `groups` group records, or (with
+// 0 groups) one held group record claiming `frames` frames, whose tables lie
+// in the zeros past the end; the index claims room for all of them.
+std::vector<uint8_t> CutSpriteArchive(uint32_t groups, uint32_t frames) {
+    DefSprite header;
+    header.Width = 0;
+    header.Height = 1;
+    std::vector<uint8_t> def = WriteDef(header);
+    int64_t claimed = 0;
+    if (groups > 0) {
+        PutI32(def, 12, static_cast<int32_t>(groups));
+        claimed = kDefHeaderSize + int64_t{groups} * kGroupRecordSize;
+    } else {
+        PutI32(def, 12, 1);
+        def.resize(def.size() + kGroupRecordSize, 0);
+        PutI32(def, kDefHeaderSize + 4, static_cast<int32_t>(frames));
+        claimed = static_cast<int64_t>(def.size()) + int64_t{frames} * kFrameTableBytes;
+    }
+    std::vector<uint8_t> lod = BuildLod({{"cut.def", def, false}});
+    PutI32(lod, LodIndexEntryOffset(0) + 20, static_cast<int32_t>(claimed));
+    return lod;
+}
+
+// One installation: its sprite archive, a small bitmap archive and an
+// objects list naming every sprite of the archive.
+void WriteHostileCase(const fs::path& dir, const std::vector<uint8_t>& spriteLod, const std::vector<std::string>& names) {
+    WriteBytes(dir / "game/data/h3sprite.lod", spriteLod);
+    WriteLod((dir / "game/data/h3bitmap.lod").string(),
+             {{"p.pcx", LodImage8(4, 4, Stripes(4, 4, 1), TestPalette()), true}});
+    std::string objects = Cat({Str(static_cast<int>(names.size())), "\r\n"});
+    for (const std::string& name : names) objects += Cat({name, " 0 0 0 0 1 0\r\n"});
+    WriteText(dir / "objects.txt", objects);
+    WriteText(dir / "objtypes.txt", "1\tHostile\r\n");
+    WriteIni(dir);
+}
+
+void WriteHostile(const fs::path& dir) {
+    const std::vector<uint8_t> small = FramesSprite(1, 4, 4, 4, 4, false);
+    // 16 one-pixel frames on 8192 x 8192 each: 1 GiB of BMP files claimed by a small entry.
+    WriteHostileCase(dir / "huge-full-sizes",
+                     BuildLod({{"a.def", small, false}, {"hostile.def", FramesSprite(16, 8192, 8192, 1, 1, false), true}}),
+                     {"a.def", "hostile.def"});
+    // 40 frames of 640 x 480 sharing their data: a small entry, 12 MiB of BMP files.
+    WriteHostileCase(dir / "large-animation", BuildLod({{"anim.def", FramesSprite(40, 640, 480, 640, 480, true), true}}),
+                     {"anim.def"});
+    // One-pixel frames on 1024 x 1024: the most inside the output bound, and one more.
+    const int inside = static_cast<int>(kSpriteOutputBound / (1078 + 1024 * 1024));
+    WriteHostileCase(dir / "output-bound", BuildLod({{"big.def", FramesSprite(inside, 1024, 1024, 1, 1, false), false}}),
+                     {"big.def"});
+    WriteHostileCase(dir / "past-output-bound",
+                     BuildLod({{"big.def", FramesSprite(inside + 1, 1024, 1024, 1, 1, false), false}}), {"big.def"});
+    // Cut entries: 33 million frames, 16.8 million empty groups, the groups
+    // that fill the room in the zeros and one past it, 26 thousand frames named "".
+    const uint32_t groupsInTheRoom = static_cast<uint32_t>(kUnheldTableRoom / kGroupRecordSize);
+    WriteHostileCase(dir / "millions-of-frames", CutSpriteArchive(0, 33'000'000), {"cut.def"});
+    WriteHostileCase(dir / "millions-of-groups", CutSpriteArchive(16'778'883, 0), {"cut.def"});
+    WriteHostileCase(dir / "groups-filling-the-room", CutSpriteArchive(groupsInTheRoom, 0), {"cut.def"});
+    WriteHostileCase(dir / "groups-past-the-room", CutSpriteArchive(groupsInTheRoom + 1, 0), {"cut.def"});
+    WriteHostileCase(dir / "frames-in-the-zeros", CutSpriteArchive(0, 26'213), {"cut.def"});
+    // A sheet of 5000 x 5002 RGBA pixels (100 MB) from a sprite of some 36 KB.
+    WriteHostileCase(dir / "sheet-past-its-bound", BuildLod({{"wide.def", WideAndTallSprite(), true}}), {"wide.def"});
+}
+
 int Usage() {
     std::cerr << "usage: tovrel-mkbench DIR [SPRITES]\n"
                  "       tovrel-mkbench --realistic DIR\n"
                  "       tovrel-mkbench --scale N DIR\n"
-                 "       tovrel-mkbench --claims N DIR\n";
+                 "       tovrel-mkbench --claims N DIR\n"
+                 "       tovrel-mkbench --hostile DIR\n";
     return 2;
 }
 
@@ -432,6 +565,12 @@ int main(int argc, char** argv) {
             if (argc != 3) return Usage();
             WriteRealistic(argv[2]);
             std::cout << "Realistic installation written to " << argv[2] << "\n";
+            return 0;
+        }
+        if (first == "--hostile") {
+            if (argc != 3) return Usage();
+            WriteHostile(argv[2]);
+            std::cout << "Installations of hostile sprites written to " << argv[2] << "\n";
             return 0;
         }
         if (first == "--scale" || first == "--claims") {

@@ -31,13 +31,31 @@ install --no-install-recommends -- "${packages[@]}"
 # its Debian source package (bookworm's) is fetched into build-deps/libdeflate
 # and the cross build compiles it. apt-get reads the source index through
 # lists of its own there, leaving the machine's sources as they are.
+# The address of the Debian archive that apt installs bookworm from here, as
+# its sources name it (a .sources file's URIs, or a sources.list line).
+debian_archive() {
+  local uri
+  uri=$(awk '/^URIs:/ { u = $2 } /^Suites:/ && / bookworm( |$)/ && u { print u; exit }' \
+          /etc/apt/sources.list.d/*.sources 2>/dev/null)
+  if [ -z "$uri" ] && [ -f /etc/apt/sources.list ]; then
+    uri=$(awk '$1 == "deb" && $0 ~ / bookworm / { for (i = 2; i <= NF; i++) if ($i ~ /:\/\//) { print $i; exit } }' \
+            /etc/apt/sources.list)
+  fi
+  printf '%s' "$uri"
+}
 libdeflate_source() {
   local deps=$PWD/build-deps dest=$PWD/build-deps/libdeflate
   [ -f "$dest/libdeflate.h" ] && return 0
   local apt="$deps/apt" options
   mkdir -p "$apt/lists/partial" "$deps/fetch"
-  echo "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian bookworm main" \
-    >"$apt/sources.list"
+  # The sources of the Debian archive this machine installs from, with its keys.
+  local archive
+  archive=$(debian_archive)
+  if [ -z "$archive" ]; then
+    echo "setup: no Debian archive found in apt's sources: the Windows build deflates with zlib alone" >&2
+    return 0
+  fi
+  echo "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] $archive bookworm main" >"$apt/sources.list"
   options=(-o "Dir::Etc::SourceList=$apt/sources.list" -o "Dir::Etc::SourceParts=$apt/none"
            -o "Dir::State::Lists=$apt/lists" -o "APT::Sandbox::User=$(id -un)")
   if ! apt-get -q "${options[@]}" update >/dev/null ||

@@ -107,7 +107,10 @@ zip=$(ls build-win/tovrel-*-windows-x64.zip)
 tovrel="$work/Tovrel"
 mkdir "$tovrel"
 (cd "$tovrel" && cmake -E tar xf "$root/$zip")
-for f in tovrel.exe tovrel-cli.exe README.txt guide.txt Tovrel.ini.example; do
+zipped=(tovrel.exe tovrel-cli.exe README.txt guide.txt Tovrel.ini.example)
+# Programs that hold libdeflate carry its licence notice.
+[ -f build-deps/libdeflate/libdeflate.h ] && zipped+=(libdeflate-COPYING.txt)
+for f in "${zipped[@]}"; do
   [ -f "$tovrel/$f" ] || { echo "the zip holds no $f at its top level" >&2; exit 1; }
 done
 grep -q 'tovrel-cli --init "C:\\Games\\MyGame"' "$tovrel/README.txt" ||

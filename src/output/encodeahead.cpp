@@ -12,6 +12,7 @@ namespace tovrel {
 
 void PictureToEncode::CopyFrom(const TBitmap& bitmap, const TPngPalette* palette) {
     Sheet.reset();
+    preview_ = false;
     int bytesPerPixel = 1;
     switch (bitmap.PixelFormat()) {
         case TPixelFormat::pf8bit: Kind = TPngKind::Indexed; break;
@@ -40,11 +41,42 @@ void PictureToEncode::CopyFrom(const TBitmap& bitmap, const TPngPalette* palette
 }
 
 void PictureToEncode::TakeSheet(TSpriteSheet&& sheet, const TPngPalette& colours) {
+    preview_ = false;
     Sheet.emplace(std::move(sheet));
     Palette = colours;
 }
 
-std::span<const uint8_t> PictureToEncode::Encode(TPngEncoder& encoder) const {
+void PictureToEncode::CopyPreview(const PreviewFrames& preview) {
+    Sheet.reset();
+    preview_ = true;
+    try {
+        previewFrames_.Width = preview.Width;
+        previewFrames_.Height = preview.Height;
+        previewFrames_.Frames = preview.Frames;
+        previewFrames_.FrameTime = preview.FrameTime;
+        previewFrames_.Colours = preview.Colours;
+        previewFrames_.Sizes.assign(preview.Sizes.begin(), preview.Sizes.end());
+        rows_.Resize(preview.Rows.size());
+    } catch (const std::bad_alloc&) {
+        rows_.Release();
+        throw EOutOfMemory();
+    }
+    if (!preview.Rows.empty()) std::memcpy(rows_.Data(), preview.Rows.data(), preview.Rows.size());
+}
+
+std::span<const uint8_t> PreviewFrames::Encode(const PreviewFrames& preview, const uint8_t* rows,
+                                               PreviewAnimation& animation, TPngEncoder& png) {
+    animation.Begin(png, preview.Width, preview.Height, preview.Frames, preview.FrameTime, preview.Colours);
+    size_t at = 0;
+    for (const auto& [across, down] : preview.Sizes) {
+        animation.AddRows(png, rows + at, across, down);
+        at += static_cast<size_t>(across) * static_cast<size_t>(down);
+    }
+    return animation.Finish(png);
+}
+
+std::span<const uint8_t> PictureToEncode::Encode(TPngEncoder& encoder) {
+    if (preview_) return PreviewFrames::Encode(previewFrames_, rows_.Data(), animation_, encoder);
     if (Sheet) return Sheet->EncodePng(encoder, Palette);
     const int64_t stride = int64_t{Width} * (Kind == TPngKind::RgbFromBgr ? 3 : 1);
     return Kind == TPngKind::Indexed ? encoder.EncodeIndexed(Rows(), Width, Height, stride, Palette)

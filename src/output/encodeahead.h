@@ -20,14 +20,33 @@
 
 #include "common/pngencoder.h"
 #include "common/rawbytes.h"
+#include "output/previewanimation.h"
 #include "output/spritesheet.h"
 
 namespace tovrel {
 
 class TBitmap;
 
+// A group's animated preview before it is encoded: its canvas, each frame's
+// time and the colours, and its frames' rows cut to the canvas, top first and
+// packed, one frame after another.
+struct PreviewFrames {
+    int32_t Width = 1;
+    int32_t Height = 1;
+    int32_t Frames = 1;      // as many as the animation was begun with
+    int32_t FrameTime = 1;
+    TPngPalette Colours;
+    std::vector<std::pair<int32_t, int32_t>> Sizes;  // each frame's width and height as cut
+    std::vector<uint8_t> Rows;
+
+    // The APNG file, made with `animation`'s canvases by `png`: a view of
+    // the animation's buffer. Raises as PreviewAnimation does.
+    static std::span<const uint8_t> Encode(const PreviewFrames& preview, const uint8_t* rows,
+                                           PreviewAnimation& animation, TPngEncoder& png);
+};
+
 // What the thread encodes: a picture's rows, top first and packed, with its
-// palette (indexed only), or a sprite's sheet with its colours.
+// palette (indexed only), a sprite's sheet with its colours, or a preview.
 struct PictureToEncode {
     TPngKind Kind = TPngKind::Indexed;
     int32_t Width = 0;
@@ -42,11 +61,17 @@ struct PictureToEncode {
     void CopyFrom(const TBitmap& bitmap, const TPngPalette* palette);
     // The sheet, handed over, to be encoded with these colours.
     void TakeSheet(TSpriteSheet&& sheet, const TPngPalette& colours);
-    // The PNG file, made by `encoder`: a view of its buffer.
-    std::span<const uint8_t> Encode(TPngEncoder& encoder) const;
+    // A preview, its rows copied; raises EOutOfMemory when the copy cannot be had.
+    void CopyPreview(const PreviewFrames& preview);
+    // The PNG file, made by `encoder`: a view of its buffer (a preview's: of
+    // the slot's animation).
+    std::span<const uint8_t> Encode(TPngEncoder& encoder);
 
 private:
     RawBytes rows_;  // kept for the next picture; grown, never zero-filled
+    bool preview_ = false;
+    PreviewFrames previewFrames_;  // its rows in rows_
+    PreviewAnimation animation_;   // its canvases, kept for the next preview
 };
 
 class EncodeAhead {
@@ -58,6 +83,9 @@ public:
     // Pictures handed over (sheets) hold their own memory while they wait:
     // the job lets the thread catch up before it hands over more than this.
     static constexpr int64_t kMostHanded = int64_t{16} << 20;
+    // The largest canvas of a preview given to the thread: every slot keeps
+    // two canvases of the largest it was given.
+    static constexpr int64_t kLargestPreviewCanvas = int64_t{1} << 17;
 
     EncodeAhead();
     ~EncodeAhead();  // lets the thread finish what it holds, then ends it

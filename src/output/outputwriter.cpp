@@ -1,5 +1,9 @@
 #include "output/outputwriter.h"
 
+#include <algorithm>
+#include <cstring>
+#include <new>
+
 #include "common/bitmap.h"
 #include "common/exceptions.h"
 #include "gallery/gallery.h"
@@ -50,18 +54,80 @@ void OutputWriter::WriteSheet(const std::string& path, TSpriteSheet&& sheet, con
 
 void OutputWriter::BeginPreview(int32_t width, int32_t height, int32_t frames, int32_t frameTime,
                                 const TPngPalette& colours) {
+    previewPending_ = false;
+    // A small canvas is encoded on the second thread once its frames are in;
+    // a large one here, frame by frame, so that no slot keeps its canvases.
+    if (queue_.EncodesAhead() && int64_t{width} * height <= EncodeAhead::kLargestPreviewCanvas) {
+        PreviewAnimation::Check(width, height, frames, frameTime);
+        if (!pending_) pending_ = std::make_unique<PreviewFrames>();
+        pending_->Width = width;
+        pending_->Height = height;
+        pending_->Frames = frames;
+        pending_->FrameTime = frameTime;
+        pending_->Colours = colours;
+        pending_->Sizes.clear();
+        pending_->Rows.clear();
+        previewPending_ = true;
+        return;
+    }
     if (!preview_) preview_ = std::make_unique<PreviewAnimation>();
     preview_->Begin(queue_.Png(), width, height, frames, frameTime, colours);
 }
 
+void OutputWriter::BeginPreviewHere() {
+    previewPending_ = false;
+    if (!preview_) preview_ = std::make_unique<PreviewAnimation>();
+    const PreviewFrames& p = *pending_;
+    preview_->Begin(queue_.Png(), p.Width, p.Height, p.Frames, p.FrameTime, p.Colours);
+}
+
 void OutputWriter::AddPreviewFrame(const TBitmap& frame) {
+    if (previewPending_) {
+        if (frame.PixelFormat() != TPixelFormat::pf8bit) throw EInvalidGraphicOperation("Invalid pixel format");
+        PreviewFrames& p = *pending_;
+        const int32_t across = std::clamp(frame.Width(), 0, p.Width);
+        const int32_t down = std::clamp(frame.Height(), 0, p.Height);
+        const size_t bytes = static_cast<size_t>(across) * static_cast<size_t>(down);
+        if (static_cast<int64_t>(p.Rows.size() + bytes) <= EncodeAhead::kLargestPicture) {
+            try {
+                const size_t at = p.Rows.size();
+                p.Rows.resize(at + bytes);
+                for (int32_t y = 0; y < down; ++y)
+                    std::memcpy(p.Rows.data() + at + static_cast<size_t>(across) * static_cast<size_t>(y),
+                                frame.ScanLine(y), static_cast<size_t>(across));
+                p.Sizes.emplace_back(across, down);
+            } catch (const std::bad_alloc&) {
+                throw EOutOfMemory();
+            }
+            return;
+        }
+        // Too many frames to hold: made here from now on, the frames so far first.
+        BeginPreviewHere();
+        size_t at = 0;
+        for (const auto& [a, d] : p.Sizes) {
+            preview_->AddRows(queue_.Png(), p.Rows.data() + at, a, d);
+            at += static_cast<size_t>(a) * static_cast<size_t>(d);
+        }
+    }
     if (!preview_) throw EInvalidGraphicOperation("Invalid PNG image");
     preview_->Add(queue_.Png(), frame);
 }
 
 void OutputWriter::WritePreview(const std::string& path, platform::PathCache& paths) {
-    if (!preview_) throw EInvalidGraphicOperation("Invalid PNG image");
     paths_.RequireInside(path);
+    if (previewPending_) {
+        previewPending_ = false;
+        const PreviewFrames& p = *pending_;
+        queue_.WriteAhead(
+            path, paths, false, static_cast<int64_t>(p.Rows.size()), WriteQueue::Held::Copied,
+            [&p](PictureToEncode& slot) { slot.CopyPreview(p); },
+            [this, &p](TPngEncoder& png) {
+                if (!preview_) preview_ = std::make_unique<PreviewAnimation>();
+                return PreviewFrames::Encode(p, p.Rows.data(), *preview_, png);
+            });
+        return;
+    }
+    if (!preview_) throw EInvalidGraphicOperation("Invalid PNG image");
     std::span<const uint8_t> bytes;
     try {
         bytes = preview_->Finish(queue_.Png());  // the preview's own buffer, not the encoder's

@@ -31,6 +31,7 @@ namespace tovrel {
 class GalleryRecorder;
 class PictureFormat;
 class PreviewAnimation;
+struct PreviewFrames;
 class TBitmap;
 class TSpriteSheet;
 namespace platform {
@@ -113,7 +114,15 @@ private:
     std::unique_ptr<PictureFormat> format_;
     SharedFiles shared_;
     WriteQueue queue_;
-    std::unique_ptr<PreviewAnimation> preview_;  // made for the first preview
+    // Adds the frames waiting in pending_ to preview_, begun now: a preview
+    // that grew too large to hand to the second thread is made here.
+    void BeginPreviewHere();
+
+    std::unique_ptr<PreviewAnimation> preview_;  // made for the first preview made here
+    // A preview waiting for its last frame, to be encoded on the second
+    // thread; its frames' rows are kept for the next one.
+    std::unique_ptr<PreviewFrames> pending_;
+    bool previewPending_ = false;
     std::unique_ptr<GalleryRecorder> gallery_;
 };
 

@@ -44,8 +44,7 @@ TApngFrame ChangedRectangle(const uint8_t* now, const uint8_t* before, int32_t w
 
 void PreviewAnimation::Begin(TPngEncoder& png, int32_t width, int32_t height, int32_t frames, int32_t frameTime,
                              const TPngPalette& colours) {
-    if (width < 1 || height < 1 || frames < 1 || frameTime < 1 || frameTime > 65535)
-        throw EInvalidGraphicOperation("Invalid PNG image");
+    Check(width, height, frames, frameTime);
     const auto pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
     try {
         if (canvas_.size() < pixels) {
@@ -62,19 +61,22 @@ void PreviewAnimation::Begin(TPngEncoder& png, int32_t width, int32_t height, in
     first_ = true;
 }
 
-void PreviewAnimation::Add(TPngEncoder& png, const TBitmap& frame) {
-    if (frame.PixelFormat() != TPixelFormat::pf8bit) throw EInvalidGraphicOperation("Invalid pixel format");
+void PreviewAnimation::Check(int32_t width, int32_t height, int32_t frames, int32_t frameTime) {
+    if (width < 1 || height < 1 || frames < 1 || frameTime < 1 || frameTime > 65535)
+        throw EInvalidGraphicOperation("Invalid PNG image");
+}
+
+template <class Row>
+void PreviewAnimation::AddCanvas(TPngEncoder& png, size_t across, int32_t down, Row row) {
     const auto w = static_cast<size_t>(width_);
-    const size_t across = static_cast<size_t>(std::clamp(frame.Width(), 0, width_));
-    const int32_t down = std::clamp(frame.Height(), 0, height_);
     for (int32_t y = 0; y < height_; ++y) {
-        uint8_t* row = canvas_.data() + w * static_cast<size_t>(y);
+        uint8_t* line = canvas_.data() + w * static_cast<size_t>(y);
         size_t from = 0;
         if (y < down && across > 0) {
-            std::memcpy(row, frame.ScanLine(y), across);
+            std::memcpy(line, row(y), across);
             from = across;
         }
-        std::memset(row + from, 0, w - from);
+        std::memset(line + from, 0, w - from);
     }
     TApngFrame rectangle{0, 0, width_, height_};
     if (!first_) {
@@ -89,6 +91,19 @@ void PreviewAnimation::Add(TPngEncoder& png, const TBitmap& frame) {
                           width_);
     canvas_.swap(previous_);
     first_ = false;
+}
+
+void PreviewAnimation::Add(TPngEncoder& png, const TBitmap& frame) {
+    if (frame.PixelFormat() != TPixelFormat::pf8bit) throw EInvalidGraphicOperation("Invalid pixel format");
+    const size_t across = static_cast<size_t>(std::clamp(frame.Width(), 0, width_));
+    const int32_t down = std::clamp(frame.Height(), 0, height_);
+    AddCanvas(png, across, down, [&frame](int32_t y) { return frame.ScanLine(y); });
+}
+
+void PreviewAnimation::AddRows(TPngEncoder& png, const uint8_t* rows, int32_t across, int32_t down) {
+    const auto a = static_cast<size_t>(std::clamp(across, 0, width_));
+    AddCanvas(png, a, std::clamp(down, 0, height_),
+              [rows, across](int32_t y) { return rows + static_cast<size_t>(across) * static_cast<size_t>(y); });
 }
 
 std::span<const uint8_t> PreviewAnimation::Finish(TPngEncoder& png) { return png.FinishAnimation(apng_); }

@@ -25,10 +25,20 @@ public:
     // them. Raises EInvalidGraphicOperation "Invalid pixel format" for
     // another format, and as TPngEncoder::AddAnimationFrame does.
     void Add(TPngEncoder& png, const TBitmap& frame);
+    // The same for a frame given as `down` rows of `across` pixels, top first
+    // and packed, already cut to the canvas (across <= width, down <= height).
+    void AddRows(TPngEncoder& png, const uint8_t* rows, int32_t across, int32_t down);
+    // Raises as Begin does for a canvas or a frame time it refuses.
+    static void Check(int32_t width, int32_t height, int32_t frames, int32_t frameTime);
     // The file, once every frame was added; good until the next Begin.
     std::span<const uint8_t> Finish(TPngEncoder& png);
 
 private:
+    // Lays the rows (row(y) for y below down, across pixels each) at the
+    // canvas's top left, index 0 around them, and adds the canvas as the next frame.
+    template <class Row>
+    void AddCanvas(TPngEncoder& png, size_t across, int32_t down, Row row);
+
     TApng apng_;
     std::vector<uint8_t> canvas_;    // the frame being added
     std::vector<uint8_t> previous_;  // the frame added before it

@@ -540,13 +540,40 @@ void WriteHostile(const fs::path& dir) {
     WriteHostileCase(dir / "sheet-past-its-bound", BuildLod({{"wide.def", WideAndTallSprite(), true}}), {"wide.def"});
 }
 
+constexpr const char* kUsage =
+    "usage: tovrel-mkbench DIR [SPRITES]\n"
+    "       tovrel-mkbench --realistic DIR\n"
+    "       tovrel-mkbench --scale N DIR\n"
+    "       tovrel-mkbench --claims N DIR\n"
+    "       tovrel-mkbench --hostile DIR\n";
+
 int Usage() {
-    std::cerr << "usage: tovrel-mkbench DIR [SPRITES]\n"
-                 "       tovrel-mkbench --realistic DIR\n"
-                 "       tovrel-mkbench --scale N DIR\n"
-                 "       tovrel-mkbench --claims N DIR\n"
-                 "       tovrel-mkbench --hostile DIR\n";
+    std::cerr << kUsage << "Try 'tovrel-mkbench --help'.\n";
     return 2;
+}
+
+// What each installation holds; each is a game folder, Tovrel.ini, object
+// lists and list files in DIR, all made by the project's own writers.
+int Help() {
+    std::cout << kUsage
+              << "\nWrites an installation to time Tovrel's jobs on: run tovrel-cli in DIR with --root DIR/output.\n\n"
+                 "  DIR [SPRITES]     SPRITES sprites (default 3000) of eight 64 x 64 frames, the four frame\n"
+                 "                    encodings in turn, half of them compressed; as many 8-bit and 24-bit\n"
+                 "                    64 x 64 images; an objects list naming every sprite\n"
+                 "  --realistic DIR   an installation shaped like a game's (about 34 MB of archives):\n"
+                 "                    thousands of small sprites in the four encodings (map objects,\n"
+                 "                    interface pieces, small animations), a few dozen large animated\n"
+                 "                    sprites of 450 x 400 with over a hundred frames, hundreds of 8-bit and\n"
+                 "                    24-bit images up to 800 x 600, almost everything compressed; an\n"
+                 "                    objects list naming the map sprites\n"
+                 "  --scale N DIR     N one-frame sprites and N small images (N up to 60000), each\n"
+                 "                    archive's outputs in one folder\n"
+                 "  --claims N DIR    N sprites and N images whose index entries each claim about 1 GiB\n"
+                 "  --hostile DIR     one installation per hostile sprite, each in DIR/CASE: huge full\n"
+                 "                    sizes, a large animation sharing its data, sprites at and past the\n"
+                 "                    output limit, cut entries claiming millions of groups or frames, a\n"
+                 "                    sprite whose sheet would be past its bound\n";
+    return 0;
 }
 
 // A count of 1 to 60000 (archives of more entries cannot all be extracted).
@@ -560,6 +587,7 @@ bool ParseCount(const char* text, int& count) {
 int main(int argc, char** argv) {
     if (argc < 2) return Usage();
     const std::string first = argv[1];
+    if (first == "--help" || first == "-h") return Help();
     try {
         if (first == "--realistic") {
             if (argc != 3) return Usage();

@@ -107,18 +107,6 @@ UsageProblem Parse(const std::vector<std::string>& words, JobArguments& args) {
     return {};
 }
 
-// The index of the entry named by text (its decimal index or its exact text).
-std::optional<size_t> FindEntry(const std::vector<std::string>& entries, const std::string& text) {
-    const bool decimal = !text.empty() && text.size() <= 5 && text.find_first_not_of("0123456789") == std::string::npos;
-    if (decimal) {
-        const size_t index = std::stoul(text);
-        if (index < entries.size()) return index;
-    }
-    for (size_t i = 0; i < entries.size(); ++i)
-        if (entries[i] == text) return i;
-    return std::nullopt;
-}
-
 // The word as a shell reads it back: as it stands when it holds nothing a
 // shell would take apart, else in double quotes.
 std::string ShellWord(const std::string& word) {
@@ -227,7 +215,7 @@ int Run(const JobArguments& args) {
         std::cout << frontEnd.Caption() << std::endl;
         return ExitStatus(startUp);
     }
-    const std::optional<size_t> index = FindEntry(frontEnd.Entries(), *args.entry);
+    const std::optional<size_t> index = tovrel::FindEntryNamed(frontEnd.Entries(), *args.entry);
     if (!index) {
         std::vector<std::string> explanation = tovrel::ExplainUnknownEntry(form.State(), *args.entry);
         if (const auto named = tovrel::FindArchiveEntry(form.State(), *args.entry))

@@ -61,4 +61,15 @@ std::optional<ArchiveEntryNamed> FindArchiveEntry(const ProgramState& state, con
     return ArchiveEntryNamed{lod.FileName, LodEntryName(lod.Entry(found)), sprite};
 }
 
+std::optional<size_t> FindEntryNamed(const std::vector<std::string>& entries, const std::string& text) {
+    const bool decimal = !text.empty() && text.size() <= 5 && text.find_first_not_of("0123456789") == std::string::npos;
+    if (decimal) {
+        const size_t index = std::stoul(text);
+        if (index < entries.size()) return index;
+    }
+    for (size_t i = 0; i < entries.size(); ++i)
+        if (entries[i] == text) return i;
+    return std::nullopt;
+}
+
 }  // namespace tovrel

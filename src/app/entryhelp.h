@@ -3,6 +3,7 @@
 // holds, and where the file really is.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,6 +11,10 @@
 #include "app/programstate.h"
 
 namespace tovrel {
+
+// The entry of the drop-down list that text names, as the command line takes
+// it: its index in decimal, or its exact text.
+std::optional<size_t> FindEntryNamed(const std::vector<std::string>& entries, const std::string& text);
 
 // Lines explaining that `text` names no entry, after a successful start-up.
 std::vector<std::string> ExplainUnknownEntry(const ProgramState& state, const std::string& text);

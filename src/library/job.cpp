@@ -68,18 +68,6 @@ int ExitStatusOf(RunOutcome outcome) {
     return kExitFailed;
 }
 
-// The entry named by text: its decimal index or its exact text.
-std::optional<size_t> FindListEntry(const std::vector<std::string>& entries, const std::string& text) {
-    const bool decimal = !text.empty() && text.size() <= 5 && text.find_first_not_of("0123456789") == std::string::npos;
-    if (decimal) {
-        const size_t index = std::stoul(text);
-        if (index < entries.size()) return index;
-    }
-    for (size_t i = 0; i < entries.size(); ++i)
-        if (entries[i] == text) return i;
-    return std::nullopt;
-}
-
 // The current folder is the process's: one job at a time moves it, and puts
 // it back when the job ends.
 class CurrentFolderFor {
@@ -153,7 +141,7 @@ JobResult RunJob(const JobRequest& request) {
     if (request.Entry.empty()) return frontEnd.Result(strict(ExitStatusOf(startUp)));
     if (startUp != RunOutcome::Done) return frontEnd.Result(ExitStatusOf(startUp));
 
-    const std::optional<size_t> index = FindListEntry(frontEnd.Entries(), request.Entry);
+    const std::optional<size_t> index = FindEntryNamed(frontEnd.Entries(), request.Entry);
     if (!index) {
         frontEnd.Add("error", "unknown entry '" + request.Entry + "'");
         for (const std::string& line : ExplainUnknownEntry(form.State(), request.Entry)) frontEnd.Add("error", line);

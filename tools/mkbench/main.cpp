@@ -37,6 +37,7 @@
 #include "mkdemo/pictures.h"
 #include "writers/defwriter.h"
 #include "writers/lodimagewriter.h"
+#include "writers/installationwriter.h"
 #include "writers/lodwriter.h"
 
 namespace {
@@ -58,12 +59,7 @@ std::string Cat(std::initializer_list<std::string_view> pieces) {
 
 std::string Str(int value) { return std::to_string(value); }
 
-void WriteText(const fs::path& path, const std::string& text) {
-    fs::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-    if (!out) throw std::runtime_error("cannot write " + path.string());
-}
+void WriteText(const fs::path& path, const std::string& text) { WriteTextFile(path.string(), text); }
 
 void WriteBytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
     fs::create_directories(path.parent_path());

@@ -19,6 +19,7 @@
 #include "mkdemo/pictures.h"
 #include "writers/defwriter.h"
 #include "writers/lodimagewriter.h"
+#include "writers/installationwriter.h"
 #include "writers/lodwriter.h"
 
 namespace {
@@ -27,12 +28,7 @@ namespace fs = std::filesystem;
 using tovrel::demo::Canvas;
 using namespace tovrel::writers;
 
-void WriteText(const fs::path& path, const std::string& text) {
-    fs::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-    if (!out) throw std::runtime_error("cannot write " + path.string());
-}
+void WriteText(const fs::path& path, const std::string& text) { WriteTextFile(path.string(), text); }
 
 // A frame of the given encoding: the canvas drawn at (left, top) of a
 // fullWidth x fullHeight sprite.

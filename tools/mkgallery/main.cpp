@@ -21,6 +21,7 @@
 
 #include "mkdemo/pictures.h"
 #include "writers/defwriter.h"
+#include "writers/installationwriter.h"
 #include "writers/lodwriter.h"
 
 namespace {
@@ -28,13 +29,6 @@ namespace {
 namespace fs = std::filesystem;
 using tovrel::demo::Canvas;
 using namespace tovrel::writers;
-
-void WriteText(const fs::path& path, const std::string& text) {
-    fs::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-    if (!out) throw std::runtime_error("cannot write " + path.string());
-}
 
 // Ink and fills of palette indices past the special colours 0 to 7.
 constexpr uint8_t kInk = tovrel::demo::kReds + 40;
@@ -110,16 +104,12 @@ int main(int argc, char** argv) {
     }
     try {
         const fs::path dir = argv[1];
-        const std::string crlf = "\r\n";
         std::vector<LodWriterEntry> entries;
         for (const std::string number : {"100", "10", "2", "1", "0"})
             entries.push_back({"pic" + number + ".def", Numbered(number), true});
         entries.push_back({"eightgroups.def", EightGroups(), true});
         entries.push_back({"WWWWWWWWWWW.def", Wide(), true});
-        WriteLod((dir / "game/data/gallery.lod").string(), std::move(entries));
-        WriteText(dir / "objects.txt", "0" + crlf);
-        WriteText(dir / "Tovrel.ini", "[options]" + crlf + "h3path=game" + crlf + "spritelod=gallery.lod" + crlf +
-                                          "objectslist=objects.txt" + crlf);
+        WriteSpriteArchiveInstallation(dir.string(), "gallery.lod", std::move(entries));
     } catch (const std::exception& e) {
         std::cerr << "tovrel-mkgallery: " << e.what() << '\n';
         return 1;

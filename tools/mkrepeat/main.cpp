@@ -18,6 +18,7 @@
 
 #include "mkdemo/pictures.h"
 #include "writers/defwriter.h"
+#include "writers/installationwriter.h"
 #include "writers/lodwriter.h"
 
 namespace {
@@ -25,13 +26,6 @@ namespace {
 namespace fs = std::filesystem;
 using tovrel::demo::Canvas;
 using namespace tovrel::writers;
-
-void WriteText(const fs::path& path, const std::string& text) {
-    fs::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-    if (!out) throw std::runtime_error("cannot write " + path.string());
-}
 
 // A step: the letter on a ring, at its own place in a 36 x 40 sprite.
 DefFrame Step(const std::string& name, char letter, int32_t index) {
@@ -83,12 +77,8 @@ int main(int argc, char** argv) {
     }
     try {
         const fs::path dir = argv[1];
-        const std::string crlf = "\r\n";
-        WriteLod((dir / "game/data/repeat.lod").string(),
-                 {{"walker.def", Walker(), true}, {"flag.def", Flag(), false}});
-        WriteText(dir / "objects.txt", "0" + crlf);
-        WriteText(dir / "Tovrel.ini", "[options]" + crlf + "h3path=game" + crlf + "spritelod=repeat.lod" + crlf +
-                                          "objectslist=objects.txt" + crlf);
+        WriteSpriteArchiveInstallation(dir.string(), "repeat.lod",
+                                       {{"walker.def", Walker(), true}, {"flag.def", Flag(), false}});
     } catch (const std::exception& e) {
         std::cerr << "tovrel-mkrepeat: " << e.what() << '\n';
         return 1;

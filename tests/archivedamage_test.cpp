@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/diagnosticlog.h"
 #include "app/programstate.h"
 #include "jobs/archivedamage.h"
 #include "jobs/exportjobs.h"
@@ -74,6 +75,36 @@ INSTANTIATE_TEST_SUITE_P(
         // A whole archive says nothing.
         DamageCase{"WholeArchive", 12, true, false, 0, {}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The windows show the last problem as their tooltip: for a damaged archive,
+// the line that sums it up.
+class WindowReporter final : public JobReporter {
+public:
+    void SetCaption(const std::string&) override {}
+    void Report(const Diagnostic& diagnostic) override { explanation.Add(diagnostic); }
+    WindowExplanation explanation;
+};
+
+TEST(ArchiveDamageInAWindow, TheTooltipShowsTheSum) {
+    tt::TempDir dir;
+    std::vector<writers::LodWriterEntry> entries;
+    const std::vector<uint8_t> pixels(12, 7);
+    const std::array<uint8_t, 768> palette{};
+    for (int i = 0; i < 9; ++i)
+        entries.push_back({"pic" + std::to_string(i) + ".pcx", writers::LodImage8(4, 3, pixels, palette), false});
+    const std::string archive = dir / "game/data/h3bitmap.lod";
+    writers::WriteLod(archive, entries);
+    fs::resize_file(archive, writers::LodIndexEntryOffset(entries.size()));
+    ProgramState state;
+    tt::PointAtInstallation(state, dir.Path());
+    WindowReporter window;
+    window.explanation.BeginStart(true);
+    EXPECT_EQ(ExportBitmapLod(state, window, WholeBitmapArchive), JobOutcome::Done);
+    const std::string tooltip = window.explanation.Tooltip();
+    EXPECT_NE(tooltip.find("9 entries were not whole"), std::string::npos) << tooltip;
+    EXPECT_NE(tooltip.find("get a whole copy of it"), std::string::npos) << tooltip;
+    EXPECT_NE(window.explanation.TakeDetails().find("9 images hold no picture"), std::string::npos);
+}
 
 }  // namespace
 }  // namespace tovrel

@@ -107,6 +107,7 @@ bool Run(const JobSettings& settings, JobReporter& reporter) {
             try {
                 std::rethrow_exception(run.FirstError(std::current_exception()));
             } catch (...) {
+                damage.SumUp(lod, reporter);  // what the archive was found to lack so far, before the failure
                 reporter.ExplainFailure(ObjectFailure(settings, lod, current(), objectAt(current())));
                 throw;
             }
@@ -115,6 +116,7 @@ bool Run(const JobSettings& settings, JobReporter& reporter) {
     try {
         run.WriteAll();  // the last object's files
     } catch (...) {
+        damage.SumUp(lod, reporter);
         reporter.ExplainFailure(ObjectFailure(settings, lod, current(), objectAt(current())));
         throw;
     }

@@ -23,6 +23,7 @@
 #include "app/outputroot.h"
 #include "app/uformtovrel.h"
 #include "common/kvsysutils.h"
+#include "library/exitstatus.h"
 #include "output/outputformat.h"
 #include "clifrontend.h"
 #include "commandtable.h"
@@ -173,18 +174,6 @@ int UnresolvedRoot(const JobArguments& args) {
                       "): the current folder is gone or its path is too long; give --root a full path");
 }
 
-// The exit status of how the last handler ended.
-int ExitStatus(tovrel::RunOutcome outcome) {
-    switch (outcome) {
-        case tovrel::RunOutcome::Done: return kExitOk;
-        case tovrel::RunOutcome::DoneNotWritten:
-        case tovrel::RunOutcome::ErrorCaption:
-        case tovrel::RunOutcome::ErrorBox: return kExitFailed;
-        case tovrel::RunOutcome::ConfigError: return kExitConfig;
-    }
-    return kExitFailed;
-}
-
 // With --strict a run that gave warnings fails, and says why.
 int StrictStatus(const JobArguments& args, const CliFrontEnd& frontEnd, int status) {
     if (!args.strict || status != kExitOk || frontEnd.WarningCount() == 0) return status;
@@ -209,11 +198,11 @@ int Run(const JobArguments& args) {
         const auto& entries = frontEnd.Entries();
         for (size_t i = 0; i < entries.size(); ++i) std::cout << i << '\t' << entries[i] << '\n';
         std::cout << frontEnd.Caption() << std::endl;
-        return StrictStatus(args, frontEnd, ExitStatus(startUp));
+        return StrictStatus(args, frontEnd, tovrel::library::ExitStatusOf(startUp));
     }
     if (startUp != tovrel::RunOutcome::Done) {  // the start-up ended early; no job is run
         std::cout << frontEnd.Caption() << std::endl;
-        return ExitStatus(startUp);
+        return tovrel::library::ExitStatusOf(startUp);
     }
     const std::optional<size_t> index = tovrel::FindEntryNamed(frontEnd.Entries(), *args.entry);
     if (!index) {
@@ -234,7 +223,7 @@ int Run(const JobArguments& args) {
     form.BstartClick();
     frontEnd.PrintDiagnostics();
     std::cout << frontEnd.Caption() << std::endl;
-    return StrictStatus(args, frontEnd, ExitStatus(form.Outcome()));
+    return StrictStatus(args, frontEnd, tovrel::library::ExitStatusOf(form.Outcome()));
 }
 
 // --init: what was done on standard output, notes and the problem on standard error.

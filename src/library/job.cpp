@@ -8,6 +8,7 @@
 #include "app/entryhelp.h"
 #include "app/frontend.h"
 #include "app/uformtovrel.h"
+#include "library/exitstatus.h"
 #include "common/kvsysutils.h"
 #include "output/outputformat.h"
 #include "platform/files.h"
@@ -56,17 +57,6 @@ private:
     std::vector<std::string> entries_{"ChooseList"};
     std::vector<JobMessage> messages_;
 };
-
-int ExitStatusOf(RunOutcome outcome) {
-    switch (outcome) {
-        case RunOutcome::Done: return kExitOk;
-        case RunOutcome::DoneNotWritten:
-        case RunOutcome::ErrorCaption:
-        case RunOutcome::ErrorBox: return kExitFailed;
-        case RunOutcome::ConfigError: return kExitConfig;
-    }
-    return kExitFailed;
-}
 
 // The current folder is the process's: one job at a time moves it, and puts
 // it back when the job ends.
@@ -138,8 +128,8 @@ JobResult RunJob(const JobRequest& request) {
                                   " this run fail");
         return kExitFailed;
     };
-    if (request.Entry.empty()) return frontEnd.Result(strict(ExitStatusOf(startUp)));
-    if (startUp != RunOutcome::Done) return frontEnd.Result(ExitStatusOf(startUp));
+    if (request.Entry.empty()) return frontEnd.Result(strict(library::ExitStatusOf(startUp)));
+    if (startUp != RunOutcome::Done) return frontEnd.Result(library::ExitStatusOf(startUp));
 
     const std::optional<size_t> index = FindEntryNamed(frontEnd.Entries(), request.Entry);
     if (!index) {
@@ -154,7 +144,22 @@ JobResult RunJob(const JobRequest& request) {
     form.CBlistsChange(static_cast<int>(*index));
     form.BstartClick();
     frontEnd.TakeDiagnostics();
-    return frontEnd.Result(strict(ExitStatusOf(form.Outcome())));
+    return frontEnd.Result(strict(library::ExitStatusOf(form.Outcome())));
 }
+
+namespace library {
+
+int ExitStatusOf(RunOutcome outcome) {
+    switch (outcome) {
+        case RunOutcome::Done: return kExitOk;
+        case RunOutcome::DoneNotWritten:
+        case RunOutcome::ErrorCaption:
+        case RunOutcome::ErrorBox: return kExitFailed;
+        case RunOutcome::ConfigError: return kExitConfig;
+    }
+    return kExitFailed;
+}
+
+}  // namespace library
 
 }  // namespace tovrel

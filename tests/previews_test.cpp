@@ -26,16 +26,8 @@ using Strings = std::vector<std::string>;
 
 writers::DefFrame Picture(const std::string& name, int32_t fullWidth, int32_t fullHeight, int32_t width,
                           int32_t height, int32_t left, int32_t top, int seed) {
-    writers::DefFrame f;
-    f.Name = name;
-    f.FullWidth = fullWidth;
-    f.FullHeight = fullHeight;
-    f.Width = width;
-    f.Height = height;
-    f.LeftMargin = left;
-    f.TopMargin = top;
-    f.Pixels = tt::TestPicture(width, height, seed);
-    return f;
+    return writers::PlacedFrame(name, 1, fullWidth, fullHeight, width, height, left, top,
+                                tt::TestPicture(width, height, seed));
 }
 
 // Group 0: a frame, the same again (sharing its data), another full size,

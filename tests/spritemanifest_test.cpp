@@ -18,17 +18,8 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 writers::DefFrame Frame(const std::string& name, int32_t encoding, int32_t w, int32_t h, int32_t left, int32_t top) {
-    writers::DefFrame f;
-    f.Name = name;
-    f.Encoding = encoding;
-    f.FullWidth = 64;
-    f.FullHeight = 40;
-    f.Width = w;
-    f.Height = h;
-    f.LeftMargin = left;
-    f.TopMargin = top;
-    f.Pixels.assign(static_cast<size_t>(w * h), 7);
-    return f;
+    return writers::PlacedFrame(name, encoding, 64, 40, w, h, left, top,
+                                std::vector<uint8_t>(static_cast<size_t>(w * h), 7));
 }
 
 // Two groups of every kind of frame: a short header, a shared frame, clipping.

@@ -97,17 +97,7 @@ Json SpriteJson(const std::string& file, const DefSprite& sprite) {
 
 DefFrame Frame(const std::string& name, int32_t encoding, int32_t fullWidth, int32_t fullHeight, int32_t width,
                int32_t height, int32_t left, int32_t top, int32_t seed) {
-    DefFrame f;
-    f.Name = name;
-    f.Encoding = encoding;
-    f.FullWidth = fullWidth;
-    f.FullHeight = fullHeight;
-    f.Width = width;
-    f.Height = height;
-    f.LeftMargin = left;
-    f.TopMargin = top;
-    f.Pixels = Picture(width, height, seed);
-    return f;
+    return PlacedFrame(name, encoding, fullWidth, fullHeight, width, height, left, top, Picture(width, height, seed));
 }
 
 // A frame of raw bytes: a 32-byte header and the data given.

@@ -42,17 +42,7 @@ inline writers::DefSprite SheetSprite() {
     using writers::DefFrame;
     auto frame = [](std::string name, int32_t encoding, int32_t fullW, int32_t fullH, int32_t w, int32_t h,
                     int32_t left, int32_t top, uint32_t seed) {
-        DefFrame f;
-        f.Name = std::move(name);
-        f.Encoding = encoding;
-        f.FullWidth = fullW;
-        f.FullHeight = fullH;
-        f.Width = w;
-        f.Height = h;
-        f.LeftMargin = left;
-        f.TopMargin = top;
-        f.Pixels = MakePicture(w, h, seed);
-        return f;
+        return writers::PlacedFrame(std::move(name), encoding, fullW, fullH, w, h, left, top, MakePicture(w, h, seed));
     };
     writers::DefSprite sprite;
     sprite.Palette = writers::TestPalette();

@@ -34,17 +34,8 @@ void WriteText(const fs::path& path, const std::string& text) { WriteTextFile(pa
 // fullWidth x fullHeight sprite.
 DefFrame Frame(const std::string& name, int32_t encoding, const Canvas& picture, int32_t fullWidth, int32_t fullHeight,
                int32_t left, int32_t top) {
-    DefFrame f;
-    f.Name = name;
-    f.Encoding = encoding;
-    f.FullWidth = fullWidth;
-    f.FullHeight = fullHeight;
-    f.Width = picture.Width();
-    f.Height = picture.Height();
-    f.LeftMargin = left;
-    f.TopMargin = top;
-    f.Pixels = picture.Pixels();
-    return f;
+    return PlacedFrame(name, encoding, fullWidth, fullHeight, picture.Width(), picture.Height(), left, top,
+                       picture.Pixels());
 }
 
 std::vector<uint8_t> Sprite(int32_t width, int32_t height, std::vector<DefGroup> groups) {

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tovrel::writers {
@@ -46,6 +47,23 @@ struct DefSprite {
     std::array<uint8_t, 768> Palette{};  // 256 red, green, blue triplets
     std::vector<DefGroup> Groups;
 };
+
+// A frame of encoding `encoding` whose width x height picture (rows from the
+// top) lies at left, top of a fullWidth x fullHeight bitmap.
+inline DefFrame PlacedFrame(std::string name, int32_t encoding, int32_t fullWidth, int32_t fullHeight, int32_t width,
+                            int32_t height, int32_t left, int32_t top, std::vector<uint8_t> pixels) {
+    DefFrame f;
+    f.Name = std::move(name);
+    f.Encoding = encoding;
+    f.FullWidth = fullWidth;
+    f.FullHeight = fullHeight;
+    f.Width = width;
+    f.Height = height;
+    f.LeftMargin = left;
+    f.TopMargin = top;
+    f.Pixels = std::move(pixels);
+    return f;
+}
 
 // The whole DEF file: groups in order, every frame's data after the last table.
 // Raises std::invalid_argument for a frame that cannot be written as asked
